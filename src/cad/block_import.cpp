@@ -33,19 +33,19 @@ bool In(std::string_view type, std::initializer_list<std::string_view> types) {
 // without subclass markers when keep_markers is false.
 std::vector<dxf::Tag> CleanTags(const dxf::Record& record, bool keep_markers) {
   std::vector<dxf::Tag> out;
-  const auto& tags = record.tags();
+  const std::vector<dxf::TagView> tags(record.tags().begin(), record.tags().end());
   const std::size_t end = record.OwnDataEnd();
-  out.push_back(dxf::Tag{tags[0].code, tags[0].value, 0});
+  out.push_back(dxf::Tag{tags[0].code, std::string(tags[0].value), 0});
   bool in_group = false;
   for (std::size_t i = 1; i < end; ++i) {
-    const dxf::Tag& t = tags[i];
+    const dxf::TagView& t = tags[i];
     if (t.code == 102) {
       in_group = !t.value.empty() && t.value[0] == '{';
       continue;
     }
     if (in_group || IsPointerCode(t.code)) continue;
     if (t.code == 100 && !keep_markers) continue;
-    out.push_back(dxf::Tag{t.code, t.value, 0});
+    out.push_back(dxf::Tag{t.code, std::string(t.value), 0});
   }
   return out;
 }
@@ -243,7 +243,7 @@ class Importer {
     for (std::size_t i = 0; i < d.bulges.size() && i < e.followers.size(); ++i) {
       if (d.bulges[i] != 0.0) e.followers[i].Set(42, Num(d.bulges[i]));
     }
-    if (const dxf::Tag* color = source.Find(62)) e.record.Set(62, color->value);
+    if (const auto color = source.Find(62)) e.record.Set(62, std::string(color->value));
     return e;
   }
 
@@ -285,10 +285,10 @@ class Importer {
           layer.Set(code, std::move(value));
         }
       };
-      if (const dxf::Tag* c = src->Find(62)) set(62, c->value);
+      if (const auto c = src->Find(62)) set(62, std::string(c->value));
       set(70, std::to_string(src->GetInt(70, 0) & 7));
-      if (const dxf::Tag* lt = src->Find(6)) {
-        if (auto mapped = Linetype(lt->value)) set(6, *mapped);
+      if (const auto lt = src->Find(6)) {
+        if (auto mapped = Linetype(std::string(lt->value))) set(6, *mapped);
       }
     }
     return std::string(layer.Value(2));

@@ -75,11 +75,12 @@ std::string Context(const dxf::Record& record) {
 // Calls f(tag) for every tag of the own data outside application groups.
 template <class F>
 void ForEachOwnTag(const dxf::Record& record, F&& f) {
-  const auto& tags = record.tags();
   const std::size_t end = record.OwnDataEnd();
   bool in_group = false;
+  auto it = record.tags().begin();
   for (std::size_t i = 1; i < end; ++i) {
-    const dxf::Tag& tag = tags[i];
+    ++it;
+    const dxf::TagView tag = *it;
     if (tag.code == 102) {
       in_group = !tag.value.empty() && tag.value[0] == '{';
       continue;
@@ -129,7 +130,7 @@ LwPolylineData ReadLwPolyline(const dxf::Record& record) {
   const std::string context = Context(record);
   bool have_y = true;
   std::uint32_t x_line = 0;  // where the vertex waiting for its y began
-  ForEachOwnTag(record, [&](const dxf::Tag& tag) {
+  ForEachOwnTag(record, [&](const dxf::TagView& tag) {
     switch (tag.code) {
       case 10:
         if (!have_y) throw dxf::ParseError("", x_line, context + ": vertex without a y coordinate");
@@ -259,10 +260,10 @@ curves::SplineData ReadSpline(const dxf::Record& record, bool* closed) {
   if (closed) *closed = (record.GetInt(70, 0) & 1) != 0;
   data.degree = static_cast<int>(record.GetInt(71, 3));
   const bool rational = (record.GetInt(70, 0) & 4) != 0;
-  for (const dxf::Tag* t : record.FindAll(40)) data.knots.push_back(dxf::ParseDouble(*t, context));
+  for (const dxf::TagView& t : record.FindAll(40)) data.knots.push_back(dxf::ParseDouble(t, context));
   if (rational) {
-    for (const dxf::Tag* t : record.FindAll(41)) {
-      data.weights.push_back(dxf::ParseDouble(*t, context));
+    for (const dxf::TagView& t : record.FindAll(41)) {
+      data.weights.push_back(dxf::ParseDouble(t, context));
     }
   }
   for (const dxf::Point& p : record.GetPoints(10)) data.control_points.push_back(curves::ToVec3(p));
@@ -509,8 +510,8 @@ dxf::Entity MakeInsert(const RecordStyle& style, const dxf::Block& block, Vec3 i
     const TextData t = ReadText(r);
     std::string layer(r.Value(8, "0"));
     if (layer == "0") layer = style.layer;
-    const dxf::Tag* color = r.Find(62);
-    const dxf::Tag* font = r.Find(7);
+    const std::optional<dxf::TagView> color = r.Find(62);
+    const std::optional<dxf::TagView> font = r.Find(7);
     const double rot = (t.rotation + rotation) / kDegree;
     const double wf = sy != 0 ? t.width_factor * std::abs(sx / sy) : t.width_factor;
     const std::size_t size = 9 + 3 * Markers(style) + (color ? 1 : 0) + (rot != 0.0 ? 1 : 0) +
@@ -519,14 +520,14 @@ dxf::Entity MakeInsert(const RecordStyle& style, const dxf::Block& block, Vec3 i
     std::vector<dxf::Tag> a = Begin("ATTRIB", size, kFollowerRoom);
     if (style.markers) a.push_back(T(100, "AcDbEntity"));
     a.push_back(T(8, layer));
-    if (color) a.push_back(*color);
+    if (color) a.push_back(color->ToTag());
     if (style.markers) a.push_back(T(100, "AcDbText"));
     AddPoint(a, 10, place(t.insertion));
     a.push_back(D(40, t.height * std::abs(sy)));
     a.push_back(T(1, t.text));
     if (rot != 0.0) a.push_back(D(50, rot));
     if (wf != 1.0) a.push_back(D(41, wf));
-    if (font) a.push_back(*font);
+    if (font) a.push_back(font->ToTag());
     if (t.halign != 0) a.push_back(I(72, t.halign));
     if (t.has_alignment_point) AddPoint(a, 11, place(t.alignment));
     if (style.markers) a.push_back(T(100, "AcDbAttribute"));
@@ -564,7 +565,7 @@ dxf::Entity MakeInsert(const RecordStyle& style, const dxf::Block& block, Vec3 i
 
 void SetInSubclass(dxf::Record& record, int code, std::string value, std::string_view subclass,
                    int occurrence) {
-  auto& tags = record.tags();
+  const std::vector<dxf::TagView> tags(record.tags().begin(), record.tags().end());
   const std::size_t end = record.OwnDataEnd();
   std::size_t region_begin = 0;
   std::size_t region_end = end;
@@ -593,7 +594,7 @@ void SetInSubclass(dxf::Record& record, int code, std::string value, std::string
       continue;
     }
     if (!in_group && tags[i].code == code) {
-      tags[i].value = std::move(value);
+      record.ReplaceAt(i, value);
       return;
     }
   }

@@ -59,7 +59,7 @@ struct Context {
   std::string block_linetype = "CONTINUOUS";  // the reference's resolved linetype
 };
 
-double ParseNumber(const cad::dxf::Tag& tag) {
+double ParseNumber(const cad::dxf::TagView& tag) {
   return cad::dxf::ParseDouble(tag);
 }
 
@@ -199,8 +199,8 @@ class DisplayListBuilder {
       const cad::dxf::Table* table = drawing_.FindTable("LTYPE");
       if (const cad::dxf::Record* entry = table ? table->Find(name) : nullptr) {
         try {
-          for (const cad::dxf::Tag* tag : entry->FindAll(49))
-            pattern.elements.push_back(ParseNumber(*tag));
+          for (const cad::dxf::TagView& tag : entry->FindAll(49))
+            pattern.elements.push_back(ParseNumber(tag));
         } catch (const std::exception&) {
           pattern.elements.clear();  // unreadable: drawn continuous
         }
@@ -532,7 +532,7 @@ class DisplayListBuilder {
     }
     std::size_t vertex = 0;
     bool seen = false;
-    for (const cad::dxf::Tag& tag : r.tags()) {
+    for (const cad::dxf::TagView tag : r.tags()) {
       if (tag.code == 10) {
         if (seen) ++vertex;
         seen = true;
@@ -717,7 +717,7 @@ class DisplayListBuilder {
     const cad::dxf::Point p = r.GetPoint(10);
     const double h = r.GetDouble(40, 1.0);
     std::string raw;
-    for (const cad::dxf::Tag* chunk : r.FindAll(3)) raw += chunk->value;
+    for (const cad::dxf::TagView& chunk : r.FindAll(3)) raw += chunk.value;
     raw += r.Value(1);
     double angle = r.GetDouble(50, 0.0) * kDegree;
     if (r.Has(11)) {
@@ -777,11 +777,11 @@ class DisplayListBuilder {
   // --- hatches ----------------------------------------------------------------------------
   class TagCursor {
    public:
-    explicit TagCursor(const std::vector<cad::dxf::Tag>& tags, std::size_t at, std::size_t end)
+    explicit TagCursor(const std::vector<cad::dxf::TagView>& tags, std::size_t at, std::size_t end)
         : tags_(tags), at_(at), end_(end) {}
     bool AtEnd() const { return at_ >= end_; }
     int Code() const { return AtEnd() ? -1 : tags_[at_].code; }
-    const cad::dxf::Tag& Take(int code) {
+    const cad::dxf::TagView& Take(int code) {
       if (AtEnd() || tags_[at_].code != code) {
         const std::uint32_t line = AtEnd() ? 0 : tags_[at_].line;
         throw cad::dxf::ParseError("HATCH", line,
@@ -798,13 +798,13 @@ class DisplayListBuilder {
     }
 
    private:
-    const std::vector<cad::dxf::Tag>& tags_;
+    const std::vector<cad::dxf::TagView>& tags_;
     std::size_t at_;
     std::size_t end_;
   };
 
   void Hatch(const cad::dxf::Record& r, const Affine2& frame) {
-    const std::vector<cad::dxf::Tag>& tags = r.tags();
+    const std::vector<cad::dxf::TagView> tags(r.tags().begin(), r.tags().end());
     const std::size_t end = r.OwnDataEnd();
     std::size_t start = 0;
     while (start < end && tags[start].code != 91) ++start;

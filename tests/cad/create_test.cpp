@@ -75,8 +75,8 @@ std::string Tags(const cad::Document& doc, std::size_t skip) {
   for (std::size_t i = skip; i < entities.size(); ++i) {
     const cad::dxf::Entity& e = *entities[i];
     auto dump = [&](const cad::dxf::Record& r) {
-      for (const cad::dxf::Tag& t : r.tags()) {
-        std::string value = t.value;
+      for (const cad::dxf::TagView t : r.tags()) {
+        std::string value(t.value);
         if (t.code == 5) value = "<handle>";
         if (t.code == 330) {
           value = value == owner        ? "<model space>"

@@ -61,7 +61,7 @@ std::string_view TrimBlanks(std::string_view text) {
 
 // Index where an owner (330) goes: after the handle and the application groups.
 std::size_t OwnerPosition(const Record& record) {
-  const auto& tags = record.tags();
+  const std::vector<TagView> tags(record.tags().begin(), record.tags().end());
   std::size_t i = 1;
   while (i < tags.size()) {
     if (tags[i].code == 5 || tags[i].code == 105) {
@@ -94,7 +94,7 @@ std::vector<CountFix> CountsOf(const Record& record) {
   std::vector<CountFix> fixes;
   const std::string_view type = record.type();
   auto check = [&](int count_code, int item_code) {
-    const Tag* tag = record.Find(count_code);
+    const std::optional<TagView> tag = record.Find(count_code);
     if (!tag) return;
     const std::size_t count = record.FindAll(item_code).size();
     const std::string_view text = TrimBlanks(tag->value);
@@ -128,17 +128,25 @@ int XOfZ(int code) {
 }  // namespace
 
 bool NormalizeCoordinateOrder(Record& record) {
-  std::vector<Tag>& tags = record.tags();
   const std::size_t end = record.OwnDataEnd();
   std::vector<int> families;
-  for (std::size_t i = 2; i < end; ++i) {
-    const int code = tags[i].code;
-    int x = XOfY(code);
-    if (x != 0 && tags[i - 1].code != x) families.push_back(x);
-    x = XOfZ(code);
-    if (x != 0 && tags[i - 1].code != x + 10) families.push_back(x);
+  {
+    std::size_t i = 0;
+    int previous = 0;
+    for (const TagView tag : record.tags()) {
+      if (i >= end) break;
+      if (i >= 2) {
+        int x = XOfY(tag.code);
+        if (x != 0 && previous != x) families.push_back(x);
+        x = XOfZ(tag.code);
+        if (x != 0 && previous != x + 10) families.push_back(x);
+      }
+      previous = tag.code;
+      ++i;
+    }
   }
   if (families.empty()) return false;
+  std::vector<Tag> tags = record.ToTags();
   std::sort(families.begin(), families.end());
   families.erase(std::unique(families.begin(), families.end()), families.end());
   bool moved = false;
@@ -167,6 +175,7 @@ bool NormalizeCoordinateOrder(Record& record) {
     tags = std::move(out);
     moved = true;
   }
+  if (moved) record.Assign(tags);
   return moved;
 }
 
@@ -331,9 +340,7 @@ void Drawing::Impl::CompleteEntity(Entity& entity, std::string_view owner, bool 
                                         [](const Record& r) { return r.type() == "ATTRIB"; });
     if (attributes) {
       needs_seqend = !ends_with_seqend;
-      if (Tag* flag = entity.record.Find(66)) {
-        flag->value = "1";
-      } else {
+      if (!entity.record.Replace(66, "1")) {
         entity.record.Set(66, "1", owners ? "AcDbBlockReference" : "");
       }
     }
@@ -442,10 +449,10 @@ Table& Drawing::EnsureTable(std::string_view name) {
   Record& head_record = B::head(table) = Record(std::move(head));
   if (impl_->uses_handles()) impl_->GiveHandle(head_record);
   if (has_owners()) {
-    head_record.tags().push_back(Tag{330, "0"});
-    head_record.tags().push_back(Tag{100, "AcDbSymbolTable"});
+    head_record.Append(Tag{330, "0"});
+    head_record.Append(Tag{100, "AcDbSymbolTable"});
   }
-  head_record.tags().push_back(Tag{70, "0"});
+  head_record.Append(Tag{70, "0"});
   B::end(table) = Record(std::vector<Tag>{Tag{0, "ENDTAB"}});
   impl_->tables_by_name.emplace(UpperKey(name), &table);
   Slot slot;
@@ -572,7 +579,7 @@ std::vector<Entity*> Drawing::ModelSpace() {
   std::vector<Entity*> found;
   if (!impl_->entities) return found;
   for (Entity& entity : B::items(B::entities(*impl_->entities))) {
-    const Tag* space = entity.record.Find(67);
+    const std::optional<TagView> space = entity.record.Find(67);
     if (space && TrimBlanks(space->value) == "1") continue;
     found.push_back(&entity);
   }
@@ -619,7 +626,7 @@ Entity& Drawing::AppendEntity(EntityList& list, Entity entity) {
   if (block) {
     owner = std::string(block->begin_record().owner());
   } else {
-    const Tag* space = entity.record.Find(67);
+    const std::optional<TagView> space = entity.record.Find(67);
     if (space && TrimBlanks(space->value) == "1") {
       const Table* records = FindTable("BLOCK_RECORD");
       const Record* paper = records ? records->Find("*Paper_Space") : nullptr;

@@ -92,6 +92,7 @@ class Parser {
   Tag lookahead_;  // the (0, TYPE) tag of the next record, read already
   std::size_t records_read_ = 0;
   std::vector<Tag> scratch_;
+  std::vector<TagView> views_;
   bool have_lookahead_ = false;
   bool code_page_set_ = false;
   std::map<WarnKind, std::size_t> warn_counts_;
@@ -159,10 +160,12 @@ std::optional<Record> Parser::NextRecord() {
     }
     ++n;
   }
-  std::vector<Tag> tags(std::make_move_iterator(scratch.begin()),
-                        std::make_move_iterator(scratch.begin() + static_cast<std::ptrdiff_t>(n)));
   ++records_read_;
-  Record record(std::move(tags));
+  Record record;
+  {
+    views_.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
+    record = Record::FromViews(views_.data(), views_.size());
+  }
   // The last record of a file that does not end with (0, EOF) may be cut anywhere. Repairing,
   // it is left out, unless it is the HEADER, whose last variable ReadHeader leaves out.
   last_record_cut_ = data_ended && record.type() != kEof && record.type() != kEndSection;
@@ -208,7 +211,9 @@ void Parser::ApplyCodePage() {
   // The heads of the sections read so far: the header's, and that of the section whose
   // start asks for the code page (a file without a HEADER).
   for (Section& section : d_.sections) {
-    for (Tag& tag : B::head(section).tags()) decode(tag);
+    std::vector<Tag> tags = B::head(section).ToTags();
+    for (Tag& tag : tags) decode(tag);
+    B::head(section).Assign(tags);
   }
   // Reading a section's head reads the (0, TYPE) tag of the record after it as well.
   if (have_lookahead_) decode(lookahead_);
@@ -308,7 +313,8 @@ void Parser::ExpectSectionEnd(Section& section) {
 }
 
 void Parser::ReadSection(Record head) {
-  const Tag* name_tag = head.tags().size() > 1 ? &head.tags()[1] : nullptr;
+  const std::optional<TagView> name_tag =
+      head.size() > 1 ? std::optional<TagView>(head.tags()[1]) : std::nullopt;
   if (!name_tag || name_tag->code != 2) {
     Fail(head.line(), "(0, SECTION) must be followed by its name (group code 2)");
   }
@@ -352,7 +358,7 @@ void Parser::ReadSection(Record head) {
 }
 
 void Parser::ReadHeader(Section& section) {
-  std::vector<Tag>& tags = B::head(section).tags();
+  std::vector<Tag> tags = B::head(section).ToTags();
   std::size_t first_variable = tags.size();
   for (std::size_t i = 2; i < tags.size(); ++i) {
     if (tags[i].code == 9) {
@@ -369,6 +375,7 @@ void Parser::ReadHeader(Section& section) {
     }
   }
   tags.resize(first_variable);
+  B::head(section).Assign(tags);
   if (!d_.header) {
     d_.header = &section;
     d_.ReindexHeader();
@@ -402,7 +409,7 @@ void Parser::ReadHeader(Section& section) {
   }
   // Some writers go on with header variables after (0, ENDSEC) and end the section a second
   // time; the variables are kept in the header, the first (0, ENDSEC) goes.
-  std::vector<Tag>& end = B::end(section).tags();
+  std::vector<Tag> end = B::end(section).ToTags();
   const auto late =
       std::find_if(end.begin(), end.end(), [](const Tag& tag) { return tag.code == 9; });
   if (late == end.end()) return;
@@ -421,6 +428,7 @@ void Parser::ReadHeader(Section& section) {
     }
   }
   end.erase(late, end.end());
+  B::end(section).Assign(end);
   record = NextRecord();
   if (record && Is(*record, kEndSection)) {
     B::end(section) = std::move(*record);
@@ -580,7 +588,7 @@ Entity Parser::ReadEntity(Record first) {
         Warn(
             WarnKind::kFollowers, entity.record.line(),
             Where(entity.record) + " says attributes follow (66 = 1), but none do; 66 is set to 0");
-        entity.record.Find(66)->value = "0";
+        entity.record.Replace(66, "0");
       }
     }
   } else if (type == "VERTEX" || type == "ATTRIB" || type == "SEQEND") {
@@ -593,12 +601,12 @@ Entity Parser::ReadEntity(Record first) {
 
 void Parser::FixCounts(Record& record) {
   for (const CountFix& fix : CountsOf(record)) {
-    Tag* tag = record.Find(fix.code);
-    Warn(WarnKind::kCount, tag->line,
-         Where(record) + ": group code " + std::to_string(fix.code) + " says " + tag->value +
-             ", but " + std::to_string(fix.count) + " follow; it is set to " +
-             std::to_string(fix.count));
-    tag->value = std::to_string(fix.count);
+    const TagView tag = *record.Find(fix.code);
+    Warn(WarnKind::kCount, tag.line,
+         Where(record) + ": group code " + std::to_string(fix.code) + " says " +
+             std::string(tag.value) + ", but " + std::to_string(fix.count) +
+             " follow; it is set to " + std::to_string(fix.count));
+    record.Replace(fix.code, std::to_string(fix.count));
   }
 }
 
@@ -695,8 +703,13 @@ void Parser::Index() {
   d_.by_handle.reserve(records_read_);
   ForEachIndexable(d_, [&](Record& record, const Slot& slot) {
     const int code = record.handle_code();
-    const auto& tags = record.tags();
-    const Tag* tag = tags.size() > 1 && tags[1].code == code ? &tags[1] : record.Find(code);
+    std::optional<TagView> tag;
+    if (record.size() > 1) {
+      auto second = record.tags().begin();
+      ++second;
+      if (second->code == code) tag = *second;
+    }
+    if (!tag) tag = record.Find(code);
     if (!tag) {
       if (handles && record.line() == 0) pending.push_back(Pending{&record, slot, ""});
       return;
@@ -710,7 +723,7 @@ void Parser::Index() {
     }
     if (!d_.by_handle.emplace(h, slot).second) {
       pending.push_back(
-          Pending{&record, slot, "the handle " + tag->value + " is taken by a record before"});
+          Pending{&record, slot, "the handle " + std::string(tag->value) + " is taken by a record before"});
       return;
     }
     if (h > d_.max_handle) d_.max_handle = h;
@@ -720,10 +733,10 @@ void Parser::Index() {
     if (p.problem.empty()) {
       p.record->Insert(1, Tag{p.record->handle_code(), h});
     } else {
-      Tag* tag = p.record->Find(p.record->handle_code());
-      Warn(WarnKind::kHandle, tag->line,
+      const std::uint32_t line = p.record->Find(p.record->handle_code())->line;
+      Warn(WarnKind::kHandle, line,
            Where(*p.record) + ": " + p.problem + "; it gets the new handle " + h);
-      tag->value = h;
+      p.record->Replace(p.record->handle_code(), h);
     }
     d_.by_handle.emplace(ParseHandle(h), p.slot);
   }
@@ -795,7 +808,7 @@ void RestoreCutLayouts(Drawing& drawing, std::vector<Warning>& warnings) {
     std::string owner, name;
     for (const Record& object : *objects) {
       if (object.type() != "DICTIONARY") continue;
-      const std::vector<Tag>& tags = object.tags();
+      const std::vector<TagView> tags(object.tags().begin(), object.tags().end());
       for (std::size_t i = 1; i < tags.size(); ++i) {
         if ((tags[i].code == 350 || tags[i].code == 360) && tags[i].value == layout &&
             tags[i - 1].code == 3) {

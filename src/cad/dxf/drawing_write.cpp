@@ -14,28 +14,30 @@ using B = DrawingBuilder;
 void WriteRecord(TagWriter& out, const Record& record) {
   const std::vector<CountFix> fixes = CountsOf(record);
   if (fixes.empty()) {
-    out.Write(record.tags());
+    out.Write(record);
     return;
   }
   // A count that disagrees with the tags after it is written as the tags give it.
-  const Tag* first_of[3] = {nullptr, nullptr, nullptr};
-  for (std::size_t k = 0; k < fixes.size() && k < 3; ++k) first_of[k] = record.Find(fixes[k].code);
-  for (const Tag& tag : record.tags()) {
+  const char* first_of[3] = {nullptr, nullptr, nullptr};
+  for (std::size_t k = 0; k < fixes.size() && k < 3; ++k) {
+    if (const auto tag = record.Find(fixes[k].code)) first_of[k] = tag->value.data();
+  }
+  for (const TagView tag : record.tags()) {
     bool replaced = false;
     for (std::size_t k = 0; k < fixes.size() && k < 3; ++k) {
-      if (&tag == first_of[k]) {
+      if (tag.value.data() == first_of[k]) {
         out.Write(tag.code, std::to_string(fixes[k].count));
         replaced = true;
       }
     }
-    if (!replaced) out.Write(tag);
+    if (!replaced) out.Write(tag.code, tag.value);
   }
 }
 
 void WriteEntities(TagWriter& out, const EntityList& list) {
   for (const Entity& entity : list) {
     WriteRecord(out, entity.record);
-    for (const Record& follower : entity.followers) out.Write(follower.tags());
+    for (const Record& follower : entity.followers) out.Write(follower);
   }
 }
 
@@ -48,7 +50,7 @@ void Drawing::Write(std::ostream& stream) const {
   TagWriter out(stream, page, d.crlf ? "\r\n" : "\n");
   out.Write(d.preamble);
   for (const Section& section : d.sections) {
-    out.Write(section.head().tags());
+    out.Write(section.head());
     switch (section.kind()) {
       case SectionKind::kHeader:
         for (const HeaderVariable& variable : section.variables()) {
@@ -58,28 +60,28 @@ void Drawing::Write(std::ostream& stream) const {
         break;
       case SectionKind::kTables:
         for (const Table& table : section.tables()) {
-          out.Write(table.head().tags());
-          for (const Record& entry : table.entries()) out.Write(entry.tags());
-          out.Write(table.end_record().tags());
+          out.Write(table.head());
+          for (const Record& entry : table.entries()) out.Write(entry);
+          out.Write(table.end_record());
         }
         break;
       case SectionKind::kBlocks:
         for (const Block& block : section.blocks()) {
-          out.Write(block.begin_record().tags());
+          out.Write(block.begin_record());
           WriteEntities(out, block.entities());
-          out.Write(block.end_record().tags());
+          out.Write(block.end_record());
         }
         break;
       case SectionKind::kEntities:
         WriteEntities(out, section.entities());
         break;
       default:
-        for (const Record& record : section.records()) out.Write(record.tags());
+        for (const Record& record : section.records()) out.Write(record);
         break;
     }
-    out.Write(section.end_record().tags());
+    out.Write(section.end_record());
   }
-  out.Write(d.eof.tags());
+  out.Write(d.eof);
   out.Flush();
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,47 +14,118 @@
 namespace cad::dxf {
 namespace {
 
-bool IsGroupOpen(const Tag& tag) {
+using Iterator = Record::Iterator;
+
+bool IsGroupOpen(const TagView& tag) {
   return tag.code == 102 && !tag.value.empty() && tag.value[0] == '{';
 }
-bool IsGroupClose(const Tag& tag) {
+bool IsGroupClose(const TagView& tag) {
   return tag.code == 102 && tag.value == "}";
 }
 
-// Calls visit(index) for every tag of the record's own data (see Record), in order, until
-// visit returns false.
+// --- the packed form ---------------------------------------------------------------------
+// Per tag: the group code (two bytes, little-endian, as a signed 16-bit number); where it
+// came from as a varint (0: no line; else 1 + the zigzag of the step from the last tag
+// before it that has a line); the value's length as a varint; the value's bytes.
+
+void PutVarint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+
+std::uint64_t GetVarint(const char*& p) {
+  std::uint64_t v = 0;
+  int shift = 0;
+  while (true) {
+    const auto b = static_cast<unsigned char>(*p++);
+    v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (b < 0x80) return v;
+    shift += 7;
+  }
+}
+
+std::uint64_t ZigZag(std::int64_t v) {
+  return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+std::int64_t UnZigZag(std::uint64_t v) {
+  return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+
+// Appends one tag; ref is the last line before it and moves to the tag's own.
+void PutTag(std::string& out, const TagView& tag, std::uint32_t& ref) {
+  if (tag.code < -32768 || tag.code > 32767) {
+    throw std::invalid_argument("group code " + std::to_string(tag.code) + " out of range");
+  }
+  const auto code = static_cast<std::uint16_t>(static_cast<std::int16_t>(tag.code));
+  out += static_cast<char>(code & 0xFF);
+  out += static_cast<char>(code >> 8);
+  if (tag.line == 0) {
+    out += '\0';
+  } else {
+    PutVarint(out, 1 + ZigZag(static_cast<std::int64_t>(tag.line) - static_cast<std::int64_t>(ref)));
+    ref = tag.line;
+  }
+  PutVarint(out, tag.value.size());
+  out.append(tag.value);
+}
+
+// Calls visit(index, tag) for every tag of the record's own data (see Record), in order,
+// until visit returns false.
 template <class Visit>
-void ForEachOwn(const std::vector<Tag>& tags, Visit&& visit) {
-  const std::size_t n = tags.size();
-  for (std::size_t i = 1; i < n; ++i) {
-    const Tag& tag = tags[i];
+void ForEachOwn(const Record::TagRange& tags, Visit&& visit) {
+  auto it = tags.begin();
+  const auto end = tags.end();
+  if (it == end) return;
+  ++it;
+  for (std::size_t i = 1; it != end; ++it, ++i) {
+    const TagView tag = *it;
     if (tag.code == 101 || tag.code == 1001) return;
     if (IsGroupOpen(tag)) {
-      std::size_t j = i + 1;
-      while (j < n && !IsGroupClose(tags[j]) && tags[j].code != 1001) ++j;
-      if (j < n && IsGroupClose(tags[j])) {
-        i = j;
+      auto j = it;
+      std::size_t k = i;
+      ++j;
+      ++k;
+      while (j != end && !IsGroupClose(*j) && j->code != 1001) {
+        ++j;
+        ++k;
+      }
+      if (j != end && IsGroupClose(*j)) {
+        it = j;
+        i = k;
         continue;
       }
       // An application group that never closes is taken as a plain tag.
     }
-    if (!visit(i)) return;
+    if (!visit(i, tag)) return;
   }
 }
 
-std::size_t FindIndex(const std::vector<Tag>& tags, int code) {
+// Index of the first tag with the code (see Find), size() when there is none.
+std::size_t FindIndex(const Record& record, int code, TagView* found_tag = nullptr) {
+  const Record::TagRange tags = record.tags();
   std::size_t found = tags.size();
   if (code >= 1000) {
     bool in_xdata = false;
-    for (std::size_t i = 1; i < tags.size(); ++i) {
-      if (tags[i].code == 1001) in_xdata = true;
-      if (in_xdata && tags[i].code == code) return i;
+    std::size_t i = 0;
+    for (const TagView tag : tags) {
+      if (i > 0) {
+        if (tag.code == 1001) in_xdata = true;
+        if (in_xdata && tag.code == code) {
+          if (found_tag) *found_tag = tag;
+          return i;
+        }
+      }
+      ++i;
     }
     return found;
   }
-  ForEachOwn(tags, [&](std::size_t i) {
-    if (tags[i].code != code) return true;
+  ForEachOwn(tags, [&](std::size_t i, const TagView& tag) {
+    if (tag.code != code) return true;
     found = i;
+    if (found_tag) *found_tag = tag;
     return false;
   });
   return found;
@@ -76,7 +148,8 @@ std::string Describe(const Record& record) {
   return text;
 }
 
-[[noreturn]] void BadNumber(const Tag& tag, std::string_view context, std::string_view expected) {
+[[noreturn]] void BadNumber(const TagView& tag, std::string_view context,
+                            std::string_view expected) {
   std::string reason = "group code " + std::to_string(tag.code);
   if (!context.empty()) {
     reason += " of ";
@@ -94,22 +167,203 @@ std::string Describe(const Record& record) {
                    Describe(record) + " has no group code " + std::to_string(code));
 }
 
+std::vector<TagView> Views(const std::vector<Tag>& tags) {
+  return std::vector<TagView>(tags.begin(), tags.end());
+}
+
 }  // namespace
 
-Record::Record(std::vector<Tag> tags) : tags_(std::move(tags)) {}
+// --- Iterator ------------------------------------------------------------------------------
+
+Record::Iterator::Iterator(const char* begin, const char* at, const char* end, std::uint32_t ref)
+    : begin_(begin), at_(at), next_(at), end_(end), ref_(ref) {
+  if (at_ != end_) Decode();
+}
+
+void Record::Iterator::Decode() {
+  const char* p = at_;
+  const auto lo = static_cast<unsigned char>(p[0]);
+  const auto hi = static_cast<unsigned char>(p[1]);
+  p += 2;
+  tag_.code = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+  const std::uint64_t line = GetVarint(p);
+  tag_.line = line == 0 ? 0
+                        : static_cast<std::uint32_t>(static_cast<std::int64_t>(ref_) +
+                                                     UnZigZag(line - 1));
+  const std::uint64_t length = GetVarint(p);
+  tag_.value = std::string_view(p, length);
+  next_ = p + length;
+}
+
+void Record::Iterator::Advance() {
+  if (tag_.line != 0) ref_ = tag_.line;
+  at_ = next_;
+  if (at_ != end_) Decode();
+}
+
+Record::Iterator Record::TagRange::begin() const {
+  return Iterator(data_, data_, data_ + size_, 0);
+}
+
+Record::Iterator Record::TagRange::end() const {
+  return Iterator(data_, data_ + size_, data_ + size_, 0);
+}
+
+TagView Record::TagRange::front() const {
+  return *begin();
+}
+
+TagView Record::TagRange::operator[](std::size_t index) const {
+  if (index >= count_) {
+    throw std::out_of_range("Record: tag " + std::to_string(index) + " of " +
+                            std::to_string(count_));
+  }
+  auto it = begin();
+  for (std::size_t i = 0; i < index; ++i) ++it;
+  return *it;
+}
+
+// --- Record --------------------------------------------------------------------------------
+
+Record::Record(const std::vector<Tag>& tags) {
+  const std::vector<TagView> views = Views(tags);
+  Pack(views.data(), views.size());
+}
+
+Record Record::FromViews(const TagView* tags, std::size_t count) {
+  Record record;
+  record.Pack(tags, count);
+  return record;
+}
 
 Record::Record(std::string_view type, std::initializer_list<Tag> rest) {
-  tags_.reserve(rest.size() + 1);
-  tags_.push_back(Tag{0, std::string(type)});
-  tags_.insert(tags_.end(), rest.begin(), rest.end());
+  std::vector<TagView> views;
+  views.reserve(rest.size() + 1);
+  views.emplace_back(0, 0, type);
+  views.insert(views.end(), rest.begin(), rest.end());
+  Pack(views.data(), views.size());
+}
+
+Record::Record(const Record& other) : size_(other.size_), count_(other.count_) {
+  if (size_ > 0) {
+    data_ = std::make_unique_for_overwrite<char[]>(size_);
+    std::memcpy(data_.get(), other.data_.get(), size_);
+  }
+}
+
+Record::Record(Record&& other) noexcept
+    : data_(std::move(other.data_)), size_(other.size_), count_(other.count_) {
+  other.size_ = 0;
+  other.count_ = 0;
+}
+
+Record& Record::operator=(const Record& other) {
+  if (this != &other) *this = Record(other);
+  return *this;
+}
+
+Record& Record::operator=(Record&& other) noexcept {
+  data_ = std::move(other.data_);
+  size_ = other.size_;
+  count_ = other.count_;
+  other.size_ = 0;
+  other.count_ = 0;
+  return *this;
+}
+
+bool operator==(const Record& a, const Record& b) {
+  if (a.count_ != b.count_) return false;
+  auto i = a.tags().begin();
+  auto j = b.tags().begin();
+  const auto end = a.tags().end();
+  for (; i != end; ++i, ++j) {
+    if (!(*i == *j)) return false;
+  }
+  return true;
+}
+
+void Record::Pack(const TagView* tags, std::size_t count) {
+  std::string out;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i) bytes += 4 + tags[i].value.size();
+  out.reserve(bytes + count);
+  std::uint32_t ref = 0;
+  for (std::size_t i = 0; i < count; ++i) PutTag(out, tags[i], ref);
+  if (out.size() > UINT32_MAX || count > UINT32_MAX) {
+    throw std::length_error("Record: too many tags for one record");
+  }
+  std::unique_ptr<char[]> data;
+  if (!out.empty()) {
+    data = std::make_unique_for_overwrite<char[]>(out.size());
+    std::memcpy(data.get(), out.data(), out.size());
+  }
+  data_ = std::move(data);
+  size_ = static_cast<std::uint32_t>(out.size());
+  count_ = static_cast<std::uint32_t>(count);
+}
+
+void Record::Splice(std::size_t first, std::size_t last, const TagView* tag) {
+  // The tags after the splice keep their bytes as long as the last line before each stays
+  // the same: so for a replacement with the line of the tag it replaces, or an insertion of
+  // a tag without a line. Anything else packs the record anew.
+  auto it = tags().begin();
+  for (std::size_t i = 0; i < first; ++i) ++it;
+  const std::size_t from = it.offset();
+  const std::uint32_t ref = it.ref_;
+  bool same_lines = true;
+  std::uint32_t replaced_line = 0;
+  auto stop = it;
+  for (std::size_t i = first; i < last; ++i, ++stop) {
+    if (stop->line != 0) replaced_line = stop->line;
+  }
+  if (last - first > 1) same_lines = false;
+  if (tag && tag->line != (last > first ? replaced_line : 0)) same_lines = false;
+  if (!tag && replaced_line != 0) same_lines = false;
+  if (!same_lines) {
+    std::vector<Tag> all = ToTags();
+    all.erase(all.begin() + static_cast<std::ptrdiff_t>(first),
+              all.begin() + static_cast<std::ptrdiff_t>(last));
+    if (tag) all.insert(all.begin() + static_cast<std::ptrdiff_t>(first), tag->ToTag());
+    Assign(all);
+    return;
+  }
+  const std::size_t to = stop.offset();
+  std::string middle;
+  std::uint32_t r = ref;
+  if (tag) PutTag(middle, *tag, r);
+  const std::size_t size = from + middle.size() + (size_ - to);
+  if (size > UINT32_MAX) throw std::length_error("Record: too many tags for one record");
+  auto data = std::make_unique_for_overwrite<char[]>(size);
+  std::memcpy(data.get(), data_.get(), from);
+  std::memcpy(data.get() + from, middle.data(), middle.size());
+  std::memcpy(data.get() + from + middle.size(), data_.get() + to, size_ - to);
+  data_ = std::move(data);
+  size_ = static_cast<std::uint32_t>(size);
+  count_ = static_cast<std::uint32_t>(count_ - (last - first) + (tag ? 1 : 0));
+}
+
+std::vector<Tag> Record::ToTags() const {
+  std::vector<Tag> out;
+  out.reserve(count_);
+  for (const TagView tag : tags()) out.push_back(tag.ToTag());
+  return out;
+}
+
+void Record::Assign(const std::vector<Tag>& tags) {
+  const std::vector<TagView> views = Views(tags);
+  Pack(views.data(), views.size());
+}
+
+void Record::Append(const Tag& tag) {
+  Insert(count_, tag);
 }
 
 std::string_view Record::type() const {
-  return tags_.empty() ? std::string_view() : std::string_view(tags_[0].value);
+  return count_ == 0 ? std::string_view() : tags().front().value;
 }
 
 std::uint32_t Record::line() const {
-  return tags_.empty() ? 0 : tags_[0].line;
+  return count_ == 0 ? 0 : tags().front().line;
 }
 
 int Record::handle_code() const {
@@ -120,9 +374,13 @@ int Record::handle_code() const {
 
 std::string_view Record::handle() const {
   const int code = handle_code();
-  if (tags_.size() > 1 && tags_[1].code == code) return tags_[1].value;  // where it stands
-  const std::size_t i = FindIndex(tags_, code);
-  return i < tags_.size() ? std::string_view(tags_[i].value) : std::string_view();
+  if (count_ > 1) {
+    auto it = tags().begin();
+    ++it;
+    if (it->code == code) return it->value;  // where it stands
+  }
+  TagView tag;
+  return FindIndex(*this, code, &tag) < count_ ? tag.value : std::string_view();
 }
 
 std::string_view Record::owner() const {
@@ -130,60 +388,79 @@ std::string_view Record::owner() const {
 }
 
 bool Record::has_subclass_markers() const {
-  return FindIndex(tags_, 100) < tags_.size();
+  return FindIndex(*this, 100) < count_;
 }
 
-const Tag* Record::Find(int code) const {
-  const std::size_t i = FindIndex(tags_, code);
-  return i < tags_.size() ? &tags_[i] : nullptr;
+std::optional<TagView> Record::Find(int code) const {
+  TagView tag;
+  if (FindIndex(*this, code, &tag) < count_) return tag;
+  return std::nullopt;
 }
 
-Tag* Record::Find(int code) {
-  const std::size_t i = FindIndex(tags_, code);
-  return i < tags_.size() ? &tags_[i] : nullptr;
-}
-
-std::vector<const Tag*> Record::FindAll(int code) const {
-  std::vector<const Tag*> found;
+std::vector<TagView> Record::FindAll(int code) const {
+  std::vector<TagView> found;
   if (code >= 1000) {
     bool in_xdata = false;
-    for (std::size_t i = 1; i < tags_.size(); ++i) {
-      if (tags_[i].code == 1001) in_xdata = true;
-      if (in_xdata && tags_[i].code == code) found.push_back(&tags_[i]);
+    std::size_t i = 0;
+    for (const TagView tag : tags()) {
+      if (i++ == 0) continue;
+      if (tag.code == 1001) in_xdata = true;
+      if (in_xdata && tag.code == code) found.push_back(tag);
     }
     return found;
   }
-  ForEachOwn(tags_, [&](std::size_t i) {
-    if (tags_[i].code == code) found.push_back(&tags_[i]);
+  ForEachOwn(tags(), [&](std::size_t, const TagView& tag) {
+    if (tag.code == code) found.push_back(tag);
     return true;
   });
   return found;
 }
 
 std::string_view Record::Value(int code, std::string_view fallback) const {
-  const Tag* tag = Find(code);
-  return tag ? std::string_view(tag->value) : fallback;
+  TagView tag;
+  return FindIndex(*this, code, &tag) < count_ ? tag.value : fallback;
+}
+
+bool Record::Replace(int code, std::string_view value) {
+  TagView tag;
+  const std::size_t i = FindIndex(*this, code, &tag);
+  if (i >= count_) return false;
+  const std::string copy(value);  // the value may be a view into this record
+  const TagView replacement(tag.code, tag.line, copy);
+  Splice(i, i + 1, &replacement);
+  return true;
+}
+
+void Record::ReplaceAt(std::size_t index, std::string_view value) {
+  if (index == 0 || index >= count_) {
+    throw std::out_of_range("Record::ReplaceAt: index " + std::to_string(index) + " outside 1.." +
+                            std::to_string(count_ == 0 ? 0 : count_ - 1));
+  }
+  const TagView tag = tags()[index];
+  const std::string copy(value);
+  const TagView replacement(tag.code, tag.line, copy);
+  Splice(index, index + 1, &replacement);
 }
 
 double Record::GetDouble(int code) const {
-  const Tag* tag = Find(code);
+  const std::optional<TagView> tag = Find(code);
   if (!tag) Missing(*this, code);
   return ParseDouble(*tag, Describe(*this));
 }
 
 double Record::GetDouble(int code, double fallback) const {
-  const Tag* tag = Find(code);
+  const std::optional<TagView> tag = Find(code);
   return tag ? ParseDouble(*tag, Describe(*this)) : fallback;
 }
 
 std::int64_t Record::GetInt(int code) const {
-  const Tag* tag = Find(code);
+  const std::optional<TagView> tag = Find(code);
   if (!tag) Missing(*this, code);
   return ParseInt(*tag, Describe(*this));
 }
 
 std::int64_t Record::GetInt(int code, std::int64_t fallback) const {
-  const Tag* tag = Find(code);
+  const std::optional<TagView> tag = Find(code);
   return tag ? ParseInt(*tag, Describe(*this)) : fallback;
 }
 
@@ -201,8 +478,8 @@ std::vector<Point> Record::GetPoints(int x_code) const {
   const auto ys = FindAll(x_code + 10);
   const auto zs = FindAll(x_code + 20);
   if (xs.size() != ys.size()) {
-    const Tag* at = xs.size() > ys.size() ? xs[ys.size()] : ys[xs.size()];
-    throw ParseError("", at->line,
+    const TagView& at = xs.size() > ys.size() ? xs[ys.size()] : ys[xs.size()];
+    throw ParseError("", at.line,
                      Describe(*this) + " has " + std::to_string(xs.size()) +
                          " values of group code " + std::to_string(x_code) + " but " +
                          std::to_string(ys.size()) + " of group code " +
@@ -213,8 +490,8 @@ std::vector<Point> Record::GetPoints(int x_code) const {
   std::vector<Point> points;
   points.reserve(xs.size());
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    points.push_back(Point{ParseDouble(*xs[i], context), ParseDouble(*ys[i], context),
-                           with_z ? ParseDouble(*zs[i], context) : 0.0});
+    points.push_back(Point{ParseDouble(xs[i], context), ParseDouble(ys[i], context),
+                           with_z ? ParseDouble(zs[i], context) : 0.0});
   }
   return points;
 }
@@ -224,28 +501,30 @@ void Record::Set(int code, std::string value, std::string_view subclass) {
     throw std::invalid_argument("Record::Set: group code " + std::to_string(code) +
                                 " cannot be set this way");
   }
-  if (tags_.empty()) throw std::invalid_argument("Record::Set on an empty record");
-  std::size_t found = tags_.size();
-  std::size_t subclass_end = tags_.size();  // where the first section of the subclass ends
+  if (count_ == 0) throw std::invalid_argument("Record::Set on an empty record");
+  std::size_t found = count_;
+  TagView found_tag;
+  std::size_t subclass_end = count_;  // where the first section of the subclass ends
   bool subclass_seen = false;
   const bool by_subclass = !subclass.empty() && has_subclass_markers();
   std::string_view current;
-  ForEachOwn(tags_, [&](std::size_t i) {
-    const Tag& tag = tags_[i];
+  ForEachOwn(tags(), [&](std::size_t i, const TagView& tag) {
     if (tag.code == 100) {
-      if (subclass_seen && current == subclass && subclass_end == tags_.size()) subclass_end = i;
+      if (subclass_seen && current == subclass && subclass_end == count_) subclass_end = i;
       current = tag.value;
       if (current == subclass) subclass_seen = true;
       return true;
     }
     if (tag.code == code && (!by_subclass || current == subclass)) {
       found = i;
+      found_tag = tag;
       return false;
     }
     return true;
   });
-  if (found < tags_.size()) {
-    tags_[found].value = std::move(value);
+  if (found < count_) {
+    const TagView replacement(found_tag.code, found_tag.line, value);
+    Splice(found, found + 1, &replacement);
     return;
   }
   std::size_t at = OwnDataEnd();
@@ -256,7 +535,8 @@ void Record::Set(int code, std::string value, std::string_view subclass) {
     }
     if (subclass_end < at) at = subclass_end;
   }
-  tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(at), Tag{code, std::move(value)});
+  const TagView added(code, 0, value);
+  Splice(at, at, &added);
 }
 
 void Record::SetDouble(int code, double value, std::string_view subclass) {
@@ -272,48 +552,53 @@ void Record::SetPoint(int x_code, const Point& value, std::string_view subclass)
   const std::array<double, 2> rest = {value.y, value.z};
   for (int k = 0; k < 2; ++k) {
     const int code = x_code + 10 * (k + 1);
-    if (Tag* tag = Find(code)) {
-      tag->value = FormatDouble(rest[k]);
-      continue;
-    }
-    const std::size_t previous = FindIndex(tags_, code - 10);
-    tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(previous + 1),
-                 Tag{code, FormatDouble(rest[k])});
+    const std::string text = FormatDouble(rest[k]);
+    if (Replace(code, text)) continue;
+    const std::size_t previous = FindIndex(*this, code - 10);
+    const TagView added(code, 0, text);
+    Splice(previous + 1, previous + 1, &added);
   }
 }
 
-void Record::Insert(std::size_t index, Tag tag) {
-  if (index == 0 || index > tags_.size()) {
+void Record::Insert(std::size_t index, const Tag& tag) {
+  if (index == 0 || index > count_) {
     throw std::out_of_range("Record::Insert: index " + std::to_string(index) + " outside 1.." +
-                            std::to_string(tags_.size()));
+                            std::to_string(count_));
   }
-  tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(index), std::move(tag));
+  const TagView added(tag);
+  Splice(index, index, &added);
 }
 
 std::size_t Record::Remove(int code) {
   std::vector<std::size_t> doomed;
-  ForEachOwn(tags_, [&](std::size_t i) {
-    if (tags_[i].code == code) doomed.push_back(i);
+  ForEachOwn(tags(), [&](std::size_t i, const TagView& tag) {
+    if (tag.code == code) doomed.push_back(i);
     return true;
   });
+  if (doomed.empty()) return 0;
+  std::vector<Tag> all = ToTags();
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-    tags_.erase(tags_.begin() + static_cast<std::ptrdiff_t>(*it));
+    all.erase(all.begin() + static_cast<std::ptrdiff_t>(*it));
   }
+  Assign(all);
   return doomed.size();
 }
 
 std::size_t Record::OwnDataEnd() const {
-  for (std::size_t i = 1; i < tags_.size(); ++i) {
-    if (tags_[i].code == 101 || tags_[i].code == 1001) return i;
+  std::size_t i = 0;
+  for (const TagView tag : tags()) {
+    if (i > 0 && (tag.code == 101 || tag.code == 1001)) return i;
+    ++i;
   }
-  return tags_.size();
+  return count_;
 }
 
-std::vector<const Tag*> Record::ExtendedData(std::string_view application) const {
-  std::vector<const Tag*> found;
+std::vector<TagView> Record::ExtendedData(std::string_view application) const {
+  std::vector<TagView> found;
   bool inside = false;
-  for (std::size_t i = 1; i < tags_.size(); ++i) {
-    const Tag& tag = tags_[i];
+  std::size_t i = 0;
+  for (const TagView tag : tags()) {
+    if (i++ == 0) continue;
     if (tag.code == 1001) {
       inside = tag.value.size() == application.size();
       for (std::size_t k = 0; inside && k < application.size(); ++k) {
@@ -322,7 +607,7 @@ std::vector<const Tag*> Record::ExtendedData(std::string_view application) const
         inside = std::toupper(a) == std::toupper(b);
       }
     }
-    if (inside) found.push_back(&tag);
+    if (inside) found.push_back(tag);
   }
   return found;
 }
@@ -338,7 +623,7 @@ std::string FormatDouble(double value) {
   return text;
 }
 
-double ParseDouble(const Tag& tag, std::string_view context) {
+double ParseDouble(const TagView& tag, std::string_view context) {
   std::string_view text = TrimBlanks(tag.value);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.front() == '+') BadNumber(tag, context, "a real number");
@@ -352,7 +637,7 @@ double ParseDouble(const Tag& tag, std::string_view context) {
   return value;
 }
 
-std::int64_t ParseInt(const Tag& tag, std::string_view context) {
+std::int64_t ParseInt(const TagView& tag, std::string_view context) {
   std::string_view text = TrimBlanks(tag.value);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.front() == '+') BadNumber(tag, context, "an integer");

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,25 @@ namespace cad::dxf {
 // file's points to the add-in as they are.
 using Point = host::Point;
 
+// One tag as a record holds it: code, where it came from (as Tag::line) and the value's
+// text. A view into the record: valid until the record changes or goes.
+struct TagView {
+  TagView() = default;
+  TagView(int code_, std::uint32_t line_, std::string_view value_)
+      : code(code_), line(line_), value(value_) {}
+  TagView(const Tag& tag) : code(tag.code), line(tag.line), value(tag.value) {}  // NOLINT
+
+  Tag ToTag() const { return Tag{code, std::string(value), line}; }
+
+  int code = 0;
+  std::uint32_t line = 0;
+  std::string_view value;
+
+  friend bool operator==(const TagView& a, const TagView& b) {
+    return a.code == b.code && a.value == b.value;  // where it came from does not count
+  }
+};
+
 // One record of a file: the tag (0, TYPE) and every tag up to the next group code 0.
 //
 // The record's own data are its tags outside application groups (102 "{NAME" ... 102 "}",
@@ -23,14 +45,47 @@ using Point = host::Point;
 // extended data (the first 1001). Find, FindAll, Set and the number getters look at the
 // own data only, except for codes 1000 and up, which they look up in the extended data.
 //
+// The tags are held packed in one block of their exact size: per tag its group code, where
+// it came from (a small step from the tag before) and the value's length, then the value's
+// bytes. A simple entity so takes about what its DXF text takes, a fraction of a list of
+// separate texts. Reading gives views into that block (TagView); changing the record makes
+// them void.
+//
 // Keys: a record's handle (5, or 105 for DIMSTYLE table entries) and the name (2) of a table
 // entry or block are indexed by the Drawing that holds the record; change them through
 // Drawing, never with Set.
 class Record {
  public:
+  class Iterator;
+  // The tags in order, each a TagView.
+  class TagRange {
+   public:
+    Iterator begin() const;
+    Iterator end() const;
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    TagView front() const;
+    // The tag at index (counted from the start: O(index)).
+    TagView operator[](std::size_t index) const;
+
+   private:
+    friend class Record;
+    TagRange(const char* data, std::size_t size, std::size_t count)
+        : data_(data), size_(size), count_(count) {}
+    const char* data_;
+    std::size_t size_;
+    std::size_t count_;
+  };
+
   Record() = default;
-  explicit Record(std::vector<Tag> tags);  // tags[0] is (0, TYPE)
+  explicit Record(const std::vector<Tag>& tags);  // tags[0] is (0, TYPE)
   Record(std::string_view type, std::initializer_list<Tag> rest);
+  static Record FromViews(const TagView* tags, std::size_t count);
+  Record(const Record& other);
+  Record(Record&& other) noexcept;
+  Record& operator=(const Record& other);
+  Record& operator=(Record&& other) noexcept;
+  ~Record() = default;
 
   std::string_view type() const;      // "LINE"; "" for an empty record
   std::uint32_t line() const;         // where the (0, TYPE) tag came from
@@ -39,16 +94,27 @@ class Record {
   std::string_view owner() const;     // the first 330 of the own data, "" when none
   bool has_subclass_markers() const;  // any 100 tag in the own data
 
-  std::vector<Tag>& tags() { return tags_; }
-  const std::vector<Tag>& tags() const { return tags_; }
+  TagRange tags() const { return TagRange(data_.get(), size_, count_); }
+  std::size_t size() const { return count_; }  // number of tags
+  bool empty() const { return count_ == 0; }
+  // The tags as separate values, to change many at once; Assign puts them back.
+  std::vector<Tag> ToTags() const;
+  void Assign(const std::vector<Tag>& tags);
+  void Append(const Tag& tag);
+  // Bytes held for the tags.
+  std::size_t packed_size() const { return size_; }
 
   // First tag with the code in the own data (or the extended data for codes >= 1000).
-  const Tag* Find(int code) const;
-  Tag* Find(int code);
-  std::vector<const Tag*> FindAll(int code) const;
-  bool Has(int code) const { return Find(code) != nullptr; }
+  std::optional<TagView> Find(int code) const;
+  std::vector<TagView> FindAll(int code) const;
+  bool Has(int code) const { return Find(code).has_value(); }
   // The value of Find(code), or fallback when there is none.
   std::string_view Value(int code, std::string_view fallback = {}) const;
+  // Gives the first tag with the code in the own data (see Find) the value; false, and
+  // nothing changed, when there is none.
+  bool Replace(int code, std::string_view value);
+  // Gives the tag at index the value (0 < index < size()).
+  void ReplaceAt(std::size_t index, std::string_view value);
 
   // Numbers read strictly: the whole value (blanks around it allowed) must be a finite
   // number, for integers a whole number in range; anything else throws ParseError naming
@@ -74,8 +140,8 @@ class Record {
   void SetDouble(int code, double value, std::string_view subclass = {});
   void SetInt(int code, std::int64_t value, std::string_view subclass = {});
   void SetPoint(int x_code, const Point& value, std::string_view subclass = {});
-  // Insert a tag before index (0 < index <= tags().size()).
-  void Insert(std::size_t index, Tag tag);
+  // Insert a tag before index (0 < index <= size()).
+  void Insert(std::size_t index, const Tag& tag);
   // Remove every tag with the code from the own data; returns how many went.
   std::size_t Remove(int code);
 
@@ -83,12 +149,58 @@ class Record {
   std::size_t OwnDataEnd() const;
   // The tags of the extended data of one application (from its 1001 tag up to the next
   // 1001), empty when there are none; application names compare case-insensitively.
-  std::vector<const Tag*> ExtendedData(std::string_view application) const;
+  std::vector<TagView> ExtendedData(std::string_view application) const;
 
-  friend bool operator==(const Record& a, const Record& b) { return a.tags_ == b.tags_; }
+  friend bool operator==(const Record& a, const Record& b);
 
  private:
-  std::vector<Tag> tags_;
+  // The packed tags, from a list of separate ones.
+  void Pack(const TagView* tags, std::size_t count);
+  // Puts `tag` in place of the tags [first, last) (by index; first == last inserts).
+  void Splice(std::size_t first, std::size_t last, const TagView* tag);
+
+  std::unique_ptr<char[]> data_;
+  std::uint32_t size_ = 0;
+  std::uint32_t count_ = 0;
+};
+
+// Walks a record's packed tags.
+class Record::Iterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = TagView;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const TagView*;
+  using reference = TagView;
+
+  Iterator() = default;
+  TagView operator*() const { return tag_; }
+  const TagView* operator->() const { return &tag_; }
+  Iterator& operator++() {
+    Advance();
+    return *this;
+  }
+  Iterator operator++(int) {
+    Iterator before = *this;
+    Advance();
+    return before;
+  }
+  friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+  // Where the tag starts in the packed block.
+  std::size_t offset() const { return static_cast<std::size_t>(at_ - begin_); }
+
+ private:
+  friend class Record;
+  Iterator(const char* begin, const char* at, const char* end, std::uint32_t ref);
+  void Advance();
+  void Decode();
+
+  const char* begin_ = nullptr;
+  const char* at_ = nullptr;    // the current tag's first byte; end_ when done
+  const char* next_ = nullptr;  // the next tag's first byte
+  const char* end_ = nullptr;
+  std::uint32_t ref_ = 0;  // the last line seen before the current tag
+  TagView tag_;
 };
 
 // The text of a number as the writer puts it: the shortest text that reads back as the
@@ -97,8 +209,8 @@ std::string FormatDouble(double value);
 
 // Strict reading of one value (see Record::GetDouble); context names the record in the
 // message ("LINE, handle 1F").
-double ParseDouble(const Tag& tag, std::string_view context = {});
-std::int64_t ParseInt(const Tag& tag, std::string_view context = {});
+double ParseDouble(const TagView& tag, std::string_view context = {});
+std::int64_t ParseInt(const TagView& tag, std::string_view context = {});
 
 // Text of a handle number (upper-case hexadecimal, no leading zeros) and back. ParseHandle
 // gives 0 for text that is not a valid handle (empty, not hexadecimal, more than 16 digits).

@@ -66,6 +66,10 @@ void TagWriter::Write(const std::vector<Tag>& tags) {
   for (const Tag& tag : tags) Write(tag.code, tag.value);
 }
 
+void TagWriter::Write(const Record& record) {
+  for (const TagView tag : record.tags()) Write(tag.code, tag.value);
+}
+
 void TagWriter::Flush() {
   if (buffer_.empty()) return;
   out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));

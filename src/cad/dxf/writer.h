@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cad/dxf/codepage.h"
+#include "cad/dxf/record.h"
 #include "cad/dxf/tags.h"
 
 namespace cad::dxf {
@@ -23,6 +24,7 @@ class TagWriter {
   void Write(int code, std::string_view value);
   void Write(const Tag& tag) { Write(tag.code, tag.value); }
   void Write(const std::vector<Tag>& tags);
+  void Write(const Record& record);
   // Hands the buffer to the stream.
   void Flush();
 

@@ -180,9 +180,9 @@ TEST_F(SitePlan, ErasingTakesFollowersAndBlockEntitiesOutOfTheIndex) {
 }
 
 TEST_F(SitePlan, CountsThatDisagreeWithTheirTagsAreWrittenAsTheTagsGive) {
-  std::vector<Tag>& tags = drawing_.FindByHandle("31")->tags();  // LWPOLYLINE, 90 = 3
-  tags.push_back(Tag{10, "0.0"});
-  tags.push_back(Tag{20, "10.0"});
+  Record& polyline = *drawing_.FindByHandle("31");  // LWPOLYLINE, 90 = 3
+  polyline.Append(Tag{10, "0.0"});
+  polyline.Append(Tag{20, "10.0"});
   const std::vector<Tag> written = ReadTags(Written(), "written");
   std::size_t i = 0;
   while (!(written[i].code == 5 && written[i].value == "31")) ++i;

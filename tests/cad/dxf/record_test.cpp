@@ -50,8 +50,8 @@ TEST(RecordAccess, OwnDataSkipsApplicationGroupsAndExtendedData) {
   EXPECT_TRUE(line.has_subclass_markers());
   const auto zuva = line.ExtendedData("zuva");
   ASSERT_EQ(zuva.size(), 4u);
-  EXPECT_EQ(zuva[0]->value, "ZUVA");
-  EXPECT_EQ(zuva[3]->value, "8.0");
+  EXPECT_EQ(zuva[0].value, "ZUVA");
+  EXPECT_EQ(zuva[3].value, "8.0");
   EXPECT_EQ(line.ExtendedData("OTHER").size(), 3u);
 }
 
@@ -146,7 +146,7 @@ Record Text() {
 
 std::vector<int> Codes(const Record& record) {
   std::vector<int> codes;
-  for (const Tag& tag : record.tags()) codes.push_back(tag.code);
+  for (const TagView tag : record.tags()) codes.push_back(tag.code);
   return codes;
 }
 

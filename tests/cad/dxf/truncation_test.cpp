@@ -190,7 +190,7 @@ TEST(Truncated, TheEndOfACutBlockIsWrittenAsTheFilesVersionWritesIt) {
     EXPECT_EQ(made.Value(8), block->begin_record().Value(8, "0"));
     EXPECT_EQ(made.owner(), markers ? block->begin_record().owner() : "");
     std::vector<std::string> subclasses;
-    for (const Tag* t : made.FindAll(100)) subclasses.push_back(t->value);
+    for (const TagView& t : made.FindAll(100)) subclasses.emplace_back(t.value);
     const std::vector<std::string> expected =
         markers ? std::vector<std::string>{"AcDbEntity", "AcDbBlockEnd"}
                 : std::vector<std::string>{};
@@ -227,7 +227,7 @@ TEST(Truncated, ALayoutTheCutTookIsMadeAnewSoThatEverySpaceHasOne) {
       const Record* made = repaired.FindByHandle(entry.Value(340));
       ASSERT_NE(made, nullptr) << entry.Value(2);
       EXPECT_EQ(made->type(), "LAYOUT");
-      EXPECT_EQ(made->FindAll(330).back()->value, entry.handle()) << "it belongs to its space";
+      EXPECT_EQ(made->FindAll(330).back().value, entry.handle()) << "it belongs to its space";
     }
     EXPECT_EQ(spaces, 2u);
     std::ostringstream out;

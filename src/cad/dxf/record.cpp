@@ -25,8 +25,9 @@ bool IsGroupClose(const TagView& tag) {
 
 // --- the packed form ---------------------------------------------------------------------
 // Per tag: the group code (two bytes, little-endian, as a signed 16-bit number); where it
-// came from as a varint (0: no line; else 1 + the zigzag of the step from the last tag
-// before it that has a line); the value's length as a varint; the value's bytes.
+// came from as a varint (0: no line; else 1 + the zigzag of its distance from the line of
+// the record's first tag, for the first tag from 0); the value's length as a varint; the
+// value's bytes. A tag's bytes so never depend on its neighbours but the first.
 
 void PutVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -36,26 +37,14 @@ void PutVarint(std::string& out, std::uint64_t v) {
   out += static_cast<char>(v);
 }
 
-std::uint64_t GetVarint(const char*& p) {
-  std::uint64_t v = 0;
-  int shift = 0;
-  while (true) {
-    const auto b = static_cast<unsigned char>(*p++);
-    v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-    if (b < 0x80) return v;
-    shift += 7;
-  }
-}
-
 std::uint64_t ZigZag(std::int64_t v) {
   return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
 }
-std::int64_t UnZigZag(std::uint64_t v) {
-  return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
-}
 
-// Appends one tag; ref is the last line before it and moves to the tag's own.
-void PutTag(std::string& out, const TagView& tag, std::uint32_t& ref) {
+using detail::UnZigZag;
+
+// Appends one tag; base is the line of the record's first tag (0 for the first tag itself).
+void PutTag(std::string& out, const TagView& tag, std::uint32_t base) {
   if (tag.code < -32768 || tag.code > 32767) {
     throw std::invalid_argument("group code " + std::to_string(tag.code) + " out of range");
   }
@@ -65,11 +54,58 @@ void PutTag(std::string& out, const TagView& tag, std::uint32_t& ref) {
   if (tag.line == 0) {
     out += '\0';
   } else {
-    PutVarint(out, 1 + ZigZag(static_cast<std::int64_t>(tag.line) - static_cast<std::int64_t>(ref)));
-    ref = tag.line;
+    PutVarint(out,
+              1 + ZigZag(static_cast<std::int64_t>(tag.line) - static_cast<std::int64_t>(base)));
   }
   PutVarint(out, tag.value.size());
   out.append(tag.value);
+}
+
+using detail::LineOf;
+using detail::RawTag;
+using detail::ReadRaw;
+using detail::ReadVarint;
+
+// FindIndex for a code below 1000 other than 101 and 102, without decoding what does not
+// match: own data ends at 101 or 1001, and an application group is skipped from its open
+// to its close (one that never closes is taken as a plain tag).
+std::size_t ScanOwn(const char* data, std::size_t size, std::size_t count, int code,
+                    TagView* found_tag) {
+  if (count == 0) return 0;
+  const char* p = data;
+  const char* const end = data + size;
+  const RawTag first = ReadRaw(p);
+  const std::uint32_t base = LineOf(first.line_at, 0);
+  std::size_t index = 1;
+  while (p < end) {
+    const RawTag raw = ReadRaw(p);
+    if (raw.code == 101 || raw.code == 1001) return count;
+    if (raw.code == 102 && !raw.value.empty() && raw.value[0] == '{') {
+      const char* q = p;
+      std::size_t skipped = 0;
+      bool closed = false;
+      while (q < end) {
+        const RawTag inner = ReadRaw(q);
+        ++skipped;
+        if (inner.code == 102 && inner.value == "}") {
+          closed = true;
+          break;
+        }
+        if (inner.code == 1001) break;
+      }
+      if (closed) {
+        p = q;
+        index += skipped + 1;
+        continue;
+      }
+    }
+    if (raw.code == code) {
+      if (found_tag) *found_tag = TagView(raw.code, LineOf(raw.line_at, base), raw.value);
+      return index;
+    }
+    ++index;
+  }
+  return count;
 }
 
 // Calls visit(index, tag) for every tag of the record's own data (see Record), in order,
@@ -107,6 +143,9 @@ void ForEachOwn(const Record::TagRange& tags, Visit&& visit) {
 std::size_t FindIndex(const Record& record, int code, TagView* found_tag = nullptr) {
   const Record::TagRange tags = record.tags();
   std::size_t found = tags.size();
+  if (code < 1000 && code != 102 && code != 101) {
+    return ScanOwn(tags.begin().block(), record.packed_size(), found, code, found_tag);
+  }
   if (code >= 1000) {
     bool in_xdata = false;
     std::size_t i = 0;
@@ -175,38 +214,12 @@ std::vector<TagView> Views(const std::vector<Tag>& tags) {
 
 // --- Iterator ------------------------------------------------------------------------------
 
-Record::Iterator::Iterator(const char* begin, const char* at, const char* end, std::uint32_t ref)
-    : begin_(begin), at_(at), next_(at), end_(end), ref_(ref) {
-  if (at_ != end_) Decode();
-}
-
-void Record::Iterator::Decode() {
-  const char* p = at_;
-  const auto lo = static_cast<unsigned char>(p[0]);
-  const auto hi = static_cast<unsigned char>(p[1]);
-  p += 2;
-  tag_.code = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-  const std::uint64_t line = GetVarint(p);
-  tag_.line = line == 0 ? 0
-                        : static_cast<std::uint32_t>(static_cast<std::int64_t>(ref_) +
-                                                     UnZigZag(line - 1));
-  const std::uint64_t length = GetVarint(p);
-  tag_.value = std::string_view(p, length);
-  next_ = p + length;
-}
-
-void Record::Iterator::Advance() {
-  if (tag_.line != 0) ref_ = tag_.line;
-  at_ = next_;
-  if (at_ != end_) Decode();
-}
-
 Record::Iterator Record::TagRange::begin() const {
-  return Iterator(data_, data_, data_ + size_, 0);
+  return Iterator(data_, data_, data_ + size_);
 }
 
 Record::Iterator Record::TagRange::end() const {
-  return Iterator(data_, data_ + size_, data_ + size_, 0);
+  return Iterator(data_, data_ + size_, data_ + size_);
 }
 
 TagView Record::TagRange::front() const {
@@ -287,8 +300,7 @@ void Record::Pack(const TagView* tags, std::size_t count) {
   std::size_t bytes = 0;
   for (std::size_t i = 0; i < count; ++i) bytes += 4 + tags[i].value.size();
   out.reserve(bytes + count);
-  std::uint32_t ref = 0;
-  for (std::size_t i = 0; i < count; ++i) PutTag(out, tags[i], ref);
+  for (std::size_t i = 0; i < count; ++i) PutTag(out, tags[i], i == 0 ? 0 : tags[0].line);
   if (out.size() > UINT32_MAX || count > UINT32_MAX) {
     throw std::length_error("Record: too many tags for one record");
   }
@@ -303,34 +315,22 @@ void Record::Pack(const TagView* tags, std::size_t count) {
 }
 
 void Record::Splice(std::size_t first, std::size_t last, const TagView* tag) {
-  // The tags after the splice keep their bytes as long as the last line before each stays
-  // the same: so for a replacement with the line of the tag it replaces, or an insertion of
-  // a tag without a line. Anything else packs the record anew.
-  auto it = tags().begin();
-  for (std::size_t i = 0; i < first; ++i) ++it;
-  const std::size_t from = it.offset();
-  const std::uint32_t ref = it.ref_;
-  bool same_lines = true;
-  std::uint32_t replaced_line = 0;
-  auto stop = it;
-  for (std::size_t i = first; i < last; ++i, ++stop) {
-    if (stop->line != 0) replaced_line = stop->line;
-  }
-  if (last - first > 1) same_lines = false;
-  if (tag && tag->line != (last > first ? replaced_line : 0)) same_lines = false;
-  if (!tag && replaced_line != 0) same_lines = false;
-  if (!same_lines) {
+  // Every tag but the first is packed on its own (its line from the first tag's), so the
+  // tags around the splice keep their bytes.
+  if (first == 0) {
     std::vector<Tag> all = ToTags();
-    all.erase(all.begin() + static_cast<std::ptrdiff_t>(first),
-              all.begin() + static_cast<std::ptrdiff_t>(last));
-    if (tag) all.insert(all.begin() + static_cast<std::ptrdiff_t>(first), tag->ToTag());
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(last));
+    if (tag) all.insert(all.begin(), tag->ToTag());
     Assign(all);
     return;
   }
-  const std::size_t to = stop.offset();
+  auto it = tags().begin();
+  for (std::size_t i = 0; i < first; ++i) ++it;
+  const std::size_t from = it.offset();
+  for (std::size_t i = first; i < last; ++i) ++it;
+  const std::size_t to = it.offset();
   std::string middle;
-  std::uint32_t r = ref;
-  if (tag) PutTag(middle, *tag, r);
+  if (tag) PutTag(middle, *tag, line());
   const std::size_t size = from + middle.size() + (size_ - to);
   if (size > UINT32_MAX) throw std::length_error("Record: too many tags for one record");
   auto data = std::make_unique_for_overwrite<char[]>(size);
@@ -585,10 +585,11 @@ std::size_t Record::Remove(int code) {
 }
 
 std::size_t Record::OwnDataEnd() const {
-  std::size_t i = 0;
-  for (const TagView tag : tags()) {
-    if (i > 0 && (tag.code == 101 || tag.code == 1001)) return i;
-    ++i;
+  const char* p = data_.get();
+  const char* const end = p + size_;
+  for (std::size_t i = 0; p < end; ++i) {
+    const RawTag raw = ReadRaw(p);
+    if (i > 0 && (raw.code == 101 || raw.code == 1001)) return i;
   }
   return count_;
 }

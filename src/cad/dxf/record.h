@@ -164,6 +164,64 @@ class Record {
   std::uint32_t count_ = 0;
 };
 
+namespace detail {
+
+// Reading the packed form (see Record).
+inline std::uint64_t GetVarint(const char*& p) {
+  std::uint64_t v = 0;
+  int shift = 0;
+  while (true) {
+    const auto b = static_cast<unsigned char>(*p++);
+    v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (b < 0x80) return v;
+    shift += 7;
+  }
+}
+
+inline std::int64_t UnZigZag(std::uint64_t v) {
+  return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+
+// The header of one packed tag at p: its code, where its line field starts, its value;
+// p moves to the next tag.
+struct RawTag {
+  int code;
+  const char* line_at;
+  std::string_view value;
+};
+
+inline std::uint64_t ReadVarint(const char*& p) {
+  const auto b = static_cast<unsigned char>(*p);
+  if (b < 0x80) {
+    ++p;
+    return b;
+  }
+  return GetVarint(p);
+}
+
+inline RawTag ReadRaw(const char*& p) {
+  RawTag raw;
+  const auto lo = static_cast<unsigned char>(p[0]);
+  const auto hi = static_cast<unsigned char>(p[1]);
+  raw.code = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+  p += 2;
+  raw.line_at = p;
+  while (static_cast<unsigned char>(*p) >= 0x80) ++p;
+  ++p;
+  const std::uint64_t length = ReadVarint(p);
+  raw.value = std::string_view(p, length);
+  p += length;
+  return raw;
+}
+
+inline std::uint32_t LineOf(const char* line_at, std::uint32_t base) {
+  const std::uint64_t field = ReadVarint(line_at);
+  if (field == 0) return 0;
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(base) + UnZigZag(field - 1));
+}
+
+}  // namespace detail
+
 // Walks a record's packed tags.
 class Record::Iterator {
  public:
@@ -188,18 +246,34 @@ class Record::Iterator {
   friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
   // Where the tag starts in the packed block.
   std::size_t offset() const { return static_cast<std::size_t>(at_ - begin_); }
+  const char* block() const { return begin_; }
 
  private:
   friend class Record;
-  Iterator(const char* begin, const char* at, const char* end, std::uint32_t ref);
-  void Advance();
-  void Decode();
+  Iterator(const char* begin, const char* at, const char* end)
+      : begin_(begin), at_(at), next_(at), end_(end) {
+    if (at_ != end_) Decode();
+  }
+  void Advance() {
+    at_ = next_;
+    if (at_ != end_) Decode();
+  }
+  void Decode() {
+    const char* p = at_;
+    const detail::RawTag raw = detail::ReadRaw(p);
+    const bool first = at_ == begin_;
+    tag_.code = raw.code;
+    tag_.line = detail::LineOf(raw.line_at, first ? 0 : base_);
+    tag_.value = raw.value;
+    if (first) base_ = tag_.line;
+    next_ = p;
+  }
 
   const char* begin_ = nullptr;
   const char* at_ = nullptr;    // the current tag's first byte; end_ when done
   const char* next_ = nullptr;  // the next tag's first byte
   const char* end_ = nullptr;
-  std::uint32_t ref_ = 0;  // the last line seen before the current tag
+  std::uint32_t base_ = 0;  // the line of the record's first tag, once read
   TagView tag_;
 };
 

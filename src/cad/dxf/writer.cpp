@@ -67,7 +67,13 @@ void TagWriter::Write(const std::vector<Tag>& tags) {
 }
 
 void TagWriter::Write(const Record& record) {
-  for (const TagView tag : record.tags()) Write(tag.code, tag.value);
+  // Straight over the packed tags: where they came from is not written.
+  const char* p = record.tags().begin().block();
+  const char* const end = p + record.packed_size();
+  while (p < end) {
+    const detail::RawTag raw = detail::ReadRaw(p);
+    Write(raw.code, raw.value);
+  }
 }
 
 void TagWriter::Flush() {

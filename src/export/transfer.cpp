@@ -76,8 +76,9 @@ void Send(host::Companion& companion, model::Model& m, const ui::F_MAIN& form) {
     }
   }
 
-  companion.CreateLayer(drawing::LayerName(form, "ZUVA_SP_FZG"), kPositionColor,
-                        drawing::LayerName(form, "ZUVA_FZ_MAXW"), kExceedanceColor);
+  const drawing::LayerNaming naming{form.TXT_LayerNamePS[0].Text(), form.TXT_LayerNamePS[1].Text()};
+  companion.CreateLayer(drawing::LayerName("ZUVA_SP_FZG", naming), kPositionColor,
+                        drawing::LayerName("ZUVA_FZ_MAXW", naming), kExceedanceColor);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "scenarios/scenarios.h"
 #include "support/status_lines.h"
 #include "track_world.h"
+#include "ui/drawing_options.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "host/entity.h"
 #include "model/turning_ring.h"
 #include "report/report.h"
+#include "ui/drawing_options.h"
 
 namespace app {
 

@@ -18,6 +18,7 @@
 #include "envelope/envelope.h"
 #include "report/report.h"
 #include "templates/templates.h"
+#include "ui/drawing_options.h"
 
 namespace app {
 

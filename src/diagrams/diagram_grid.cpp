@@ -8,6 +8,7 @@
 #include "diagrams/steering_diagrams.h"
 #include "drawing/layers.h"
 #include "host/block.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/numbers.h"
 

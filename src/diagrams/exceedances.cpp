@@ -8,6 +8,7 @@
 #include "basic/rounding.h"
 #include "drawing/layers.h"
 #include "drawing/vehicle_drawing.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/main_handlers.h"
 #include "ui/messages.h"

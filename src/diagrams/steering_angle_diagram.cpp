@@ -7,6 +7,7 @@
 #include "drawing/layers.h"
 #include "host/wait.h"
 #include "model/geometry.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/numbers.h"
 

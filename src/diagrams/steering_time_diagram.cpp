@@ -9,6 +9,7 @@
 #include "diagrams/steering_diagrams.h"
 #include "drawing/layers.h"
 #include "host/wait.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/numbers.h"
 

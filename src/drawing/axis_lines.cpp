@@ -2,11 +2,10 @@
 
 #include <vector>
 
-#include "basic/error.h"
 #include "drawing/layers.h"
+#include "host/block.h"
 #include "host/entity.h"
 #include "model/geometry.h"
-#include "ui/f_main.h"
 
 namespace drawing {
 
@@ -14,14 +13,10 @@ namespace {
 constexpr std::int32_t kRed = 1;
 }
 
-void DrawVehicleAxes(ui::F_MAIN& form, std::int32_t p, std::int32_t s) {
-  ui::AddIn& addin = form.addin();
-  const host::DocumentPtr& document = addin.AcadDoc;
-  if (!document) basic::Raise(basic::ErrorNumber::kObjectNotSet);
-  const model::Model& m = addin.model();
-
-  EnsureLayer(*document, LayerName(form, kVehicleAxes.base), kVehicleAxes.color);
-  const host::BlockPtr model_space = document->ModelSpace();
+void DrawVehicleAxes(const model::Model& m, host::Document& document, const LayerNaming& naming,
+                     std::int32_t p, std::int32_t s) {
+  EnsureLayer(document, LayerName(kVehicleAxes.base, naming), kVehicleAxes.color);
+  const host::BlockPtr model_space = document.ModelSpace();
 
   const std::int32_t first = m.FzgEinheiten.LBound();
   const std::int32_t last = m.FzgEinheiten.UBound();

@@ -7,18 +7,19 @@
 
 #include <cstdint>
 
-namespace ui {
-class F_MAIN;
-}
+#include "drawing/layers.h"
+#include "host/document.h"
+#include "model/records.h"
 
 namespace drawing {
 
-// Draws the axis lines of station s of the last drive (FzgPositionen) into model space of
-// the active document, on the layer LayerName gives for "ZUVA_FZ_ACHS" (colour 21), which
+// Draws the axis lines of station s of the last drive (FzgPositionen of m) into model space
+// of the document, on the layer naming gives for "ZUVA_FZ_ACHS" (colour 21), which
 // becomes the current layer. The chain runs through point p of every unit in unit order
 // (the drive passes 1, the coupling point) with colour, linetype and lineweight by layer;
 // a combination of one unit has no chain (a polyline needs two vertices), only the red
 // line. Host failures and index faults (no such station or point) go to the caller.
-void DrawVehicleAxes(ui::F_MAIN& form, std::int32_t p, std::int32_t s);
+void DrawVehicleAxes(const model::Model& m, host::Document& document, const LayerNaming& naming,
+                     std::int32_t p, std::int32_t s);
 
 }  // namespace drawing

@@ -11,6 +11,7 @@
 #include "drawing/layers.h"
 #include "drawing/vehicle_drawing.h"
 #include "export/commands.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/main_handlers.h"
 #include "ui/messages.h"

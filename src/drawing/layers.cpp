@@ -8,7 +8,6 @@
 #include "basic/text.h"
 #include "host/layer.h"
 #include "host/selection.h"
-#include "ui/f_main.h"
 
 namespace drawing {
 
@@ -40,8 +39,8 @@ std::string LayerName(std::string_view base, std::string_view prefix, std::strin
   return basic::Trim(name);
 }
 
-std::string LayerName(const ui::F_MAIN& form, std::string_view base) {
-  return LayerName(base, form.TXT_LayerNamePS[0].Text(), form.TXT_LayerNamePS[1].Text());
+std::string LayerName(std::string_view base, const LayerNaming& naming) {
+  return LayerName(base, naming.prefix, naming.suffix);
 }
 
 void EnsureLayer(host::Document& document, std::string_view name, std::int16_t color) {
@@ -71,11 +70,9 @@ void DeleteLayerEntities(host::Document& document, std::string_view name) {
   basic::ContinueOnFailure([&] { set->Erase(); });
 }
 
-void ClearVehicleLayers(ui::F_MAIN& form) {
-  const host::DocumentPtr& document = form.addin().AcadDoc;
-  if (!document) basic::Raise(basic::ErrorNumber::kObjectNotSet);
-  DeleteLayerEntities(*document, LayerName(form, kVehiclePositions.base));
-  DeleteLayerEntities(*document, LayerName(form, kSteeringExceeded.base));
+void ClearVehicleLayers(host::Document& document, const LayerNaming& naming) {
+  DeleteLayerEntities(document, LayerName(kVehiclePositions.base, naming));
+  DeleteLayerEntities(document, LayerName(kSteeringExceeded.base, naming));
 }
 
 }  // namespace drawing

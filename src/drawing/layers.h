@@ -3,19 +3,15 @@
 // The add-in's output layers. Everything the add-in draws goes onto layers of its own, so
 // that the user can switch its output on and off, recolour it, or wipe it before a new
 // run. Each kind of output has a fixed base name beginning with "ZUVA_"; the user's prefix
-// and suffix (the dialog's TXT_LayerNamePS(0) and (1)) replace that beginning. Every
-// drawing command names its layer with LayerName, makes it current with EnsureLayer, and
-// then adds entities to model space; the last output layer stays current.
+// and suffix (a LayerNaming; the dialog's TXT_LayerNamePS(0) and (1)) replace that
+// beginning. Every drawing command names its layer with LayerName, makes it current with
+// EnsureLayer, and then adds entities to model space; the last output layer stays current.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "host/document.h"
-
-namespace ui {
-class F_MAIN;
-}
 
 namespace drawing {
 
@@ -50,8 +46,15 @@ inline constexpr std::string_view kLayerDeleteSelectionSet = "ZUVA_SSET_LAYER_DE
 // "ZUVA_" (in any case) loses them, the rest keeps its case; the result is
 // trim(trim(prefix) + rest + trim(suffix)), trimming blanks.
 std::string LayerName(std::string_view base, std::string_view prefix, std::string_view suffix);
-// The same with the prefix and suffix the dialog shows at this moment.
-std::string LayerName(const ui::F_MAIN& form, std::string_view base);
+
+// The user's prefix and suffix for the output layers, as the dialog shows them (the
+// dialog's own form: ui::LayerNamingOf). The defaults leave every base name as it is.
+struct LayerNaming {
+  std::string prefix = "ZUVA_";
+  std::string suffix;
+};
+// The same with a LayerNaming.
+std::string LayerName(std::string_view base, const LayerNaming& naming);
 
 // Makes the layer exist, thawed and on, and current. A new layer gets the colour (0: the
 // host's default); an existing one keeps its colour, linetype and lock state and is only
@@ -65,9 +68,8 @@ void EnsureLayer(host::Document& document, std::string_view name, std::int16_t c
 // selection set cannot be made, which the calling command reports.
 void DeleteLayerEntities(host::Document& document, std::string_view name);
 
-// Erases the vehicle positions and the exceedance circles of the active document, on the
-// layers as the current prefix and suffix name them (what was drawn under another prefix
-// stays). Fails with 91 when no document is bound.
-void ClearVehicleLayers(ui::F_MAIN& form);
+// Erases the vehicle positions and the exceedance circles of the document, on the layers
+// as naming names them (what was drawn under another prefix stays).
+void ClearVehicleLayers(host::Document& document, const LayerNaming& naming);
 
 }  // namespace drawing

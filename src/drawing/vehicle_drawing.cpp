@@ -10,8 +10,6 @@
 #include "drawing/layers.h"
 #include "host/block.h"
 #include "model/geometry.h"
-#include "ui/f_main.h"
-#include "ui/messages.h"
 
 namespace drawing {
 
@@ -27,8 +25,9 @@ constexpr std::int32_t kBodyUnit = 2;
 constexpr double kHelperLength = 10.0;
 
 // What stops the drawing is an error; what it passes over on the way is a notice.
-void Report(ui::F_MAIN& form, std::string_view text, std::int16_t kind = ui::kError) {
-  form.addin().messages().MELDUNG_AUSGEBEN(text, kind);
+void Report(const VehicleDrawingOptions& options, std::string_view text,
+            MessageKind kind = MessageKind::kError) {
+  if (options.report) options.report(text, kind);
 }
 
 // The direction r or the opposite one, whichever lies within a quarter turn of heading;
@@ -116,42 +115,39 @@ std::optional<double> MaxSteeringAngle(const model::Model& m, const basic::Local
   return basic::CDbl(text, locale);
 }
 
-StationDrawing DrawVehicleAt(ui::F_MAIN& form, std::int32_t& s, bool draw) {
+StationDrawing DrawVehicleAt(const model::Model& m, host::Document& document,
+                             const VehicleDrawingOptions& options, std::int32_t& s, bool draw) {
   StationDrawing result;
-  ui::AddIn& addin = form.addin();
-  const model::Model& m = addin.model();
   if (const auto why = WhyNotDrawable(m)) {
-    Report(form, *why);
+    Report(options, *why);
     return result;
   }
-  const host::DocumentPtr document = addin.AcadDoc;
-  if (!document) basic::Raise(basic::ErrorNumber::kObjectNotSet);
 
   if (s < FirstStation(m)) s = FirstStation(m);
   if (s > LastStation(m)) s = LastStation(m);
 
-  const std::string positions_layer = LayerName(form, kVehiclePositions.base);
-  EnsureLayer(*document, positions_layer, kVehiclePositions.color);
+  const std::string positions_layer = LayerName(kVehiclePositions.base, options.layers);
+  EnsureLayer(document, positions_layer, kVehiclePositions.color);
 
   const double a = SteeringAngle(m, s);
   result.steering_angle = a;
-  result.status_text = std::string(kSteeringPrefix) + basic::Format(a, "0.00", addin.locale());
-  form.Lb_Status.SetCaption(result.status_text);
-  form.StatusBar.SetPanelText(1, result.status_text);
+  result.status_text = std::string(kSteeringPrefix) + basic::Format(a, "0.00", options.locale);
+  if (options.show_status) options.show_status(result.status_text);
   result.drawn = true;
 
-  const std::optional<double> max = MaxSteeringAngle(m, addin.locale());
+  const std::optional<double> max = MaxSteeringAngle(m, options.locale);
   if (!max) {
-    Report(form,
+    Report(options,
            "Fahrzeugposition: der maximale Lenkwinkel \"" +
                m.FzgEinheiten(kSteeringUnit).MaxLenkwinkel +
                "\" ist keine Zahl; Überschreitungen werden nicht geprüft",
-           ui::kNotice);
+           MessageKind::kNotice);
   } else if (*max > 0.0 && *max < std::fabs(a)) {
-    EnsureLayer(*document, LayerName(form, kSteeringExceeded.base), kSteeringExceeded.color);
+    EnsureLayer(document, LayerName(kSteeringExceeded.base, options.layers),
+                kSteeringExceeded.color);
     const model::Point3 centre = model::LocalToWorld(m, kSteeringUnit, kFirstDrawnPoint, s);
-    document->ModelSpace()->AddCircle(model::ToHost(centre), kExceedanceRadius)->Update();
-    EnsureLayer(*document, positions_layer, kVehiclePositions.color);
+    document.ModelSpace()->AddCircle(model::ToHost(centre), kExceedanceRadius)->Update();
+    EnsureLayer(document, positions_layer, kVehiclePositions.color);
     result.exceeded = true;
   }
   if (!draw) return result;
@@ -175,27 +171,27 @@ StationDrawing DrawVehicleAt(ui::F_MAIN& form, std::int32_t& s, bool draw) {
         const std::size_t slash = point.Zusatz.find('/');
         block = slash == std::string::npos ? "" : basic::Mid(point.Zusatz.substr(0, slash), 2);
         if (block.empty()) {
-          Report(form,
+          Report(options,
                  "Fahrzeugposition: Radpunkt ohne Blockname \"" + point.Zusatz + "\"" + where +
                      " übergangen",
-                 ui::kNotice);
+                 MessageKind::kNotice);
           continue;
         }
         if (u == first_unit) {
-          Report(form,
+          Report(options,
                  "Fahrzeugposition: Radpunkt der ersten Einheit ohne Einheit davor" + where +
                      " übergangen",
-                 ui::kNotice);
+                 MessageKind::kNotice);
           continue;
         }
         r = WheelRotation(m, u, s, q, point.Zusatz);
       }
-      if (BLOCK_EINFUEGEN(*document, model::ToHost(q), block, r, "", "", "")) {
+      if (BLOCK_EINFUEGEN(document, model::ToHost(q), block, r, "", "", "")) {
         ++result.blocks;
       } else {
-        Report(form, "Fahrzeugposition: der Block \"" + block +
-                         "\" kann nicht eingefügt werden (Einheit " + std::to_string(u) +
-                         ", Punkt " + std::to_string(p) + ")");
+        Report(options, "Fahrzeugposition: der Block \"" + block +
+                            "\" kann nicht eingefügt werden (Einheit " + std::to_string(u) +
+                            ", Punkt " + std::to_string(p) + ")");
       }
     }
   }

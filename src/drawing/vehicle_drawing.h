@@ -17,16 +17,15 @@
 //   anything else is not drawn.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "basic/locale.h"
+#include "drawing/layers.h"
+#include "host/document.h"
 #include "model/records.h"
-
-namespace ui {
-class F_MAIN;
-}
 
 namespace drawing {
 
@@ -71,15 +70,33 @@ struct StationDrawing {
   std::string status_text;      // "Lenkwinkel: " + angle with two decimals
 };
 
-// Draws the combination at station s into model space of the active document on the
-// layer LayerName gives for "ZUVA_SP_FZG" (colour 50), which is current afterwards; the
-// circle goes to the one it gives for "ZUVA_FZ_MAXW" (colour 1). s is taken into the
-// drawable stations and written back. With draw false only the steering angle is shown
-// and the circle drawn. A model without a drawable result, a maximum that is no number, a
-// wheel point without a block name or on the first unit, and a block that cannot be
-// inserted are routed messages; the rest is drawn. A failure of the host or of the
-// geometry (an Ackermann wheel of a unit folded back onto the unit in front) ends the
-// drawing with the exception; what was drawn stays.
-StationDrawing DrawVehicleAt(ui::F_MAIN& form, std::int32_t& s, bool draw);
+// The kind of a message the drawing reports: what stops it is an error, what it passes
+// over on the way a notice.
+enum class MessageKind { kNotice, kError };
+
+// What DrawVehicleAt needs besides the model and the document.
+struct VehicleDrawingOptions {
+  LayerNaming layers;
+  // Reads the maximum steering angle and writes the steering text.
+  basic::Locale locale;
+  // Told of every message, in order; none when empty.
+  std::function<void(std::string_view text, MessageKind kind)> report;
+  // Shown the status text as soon as the station's angle is known, before anything is
+  // drawn (it stays shown when the drawing fails afterwards); none when empty.
+  std::function<void(std::string_view status_text)> show_status;
+};
+
+// Draws the combination at station s of the last drive in m into model space of the
+// document on the layer the naming gives for "ZUVA_SP_FZG" (colour 50), which is current
+// afterwards; the circle goes to the one it gives for "ZUVA_FZ_MAXW" (colour 1). s is
+// taken into the drawable stations and written back. With draw false only the steering
+// angle is shown and the circle drawn. A model without a drawable result (an error,
+// nothing touched), a maximum that is no number, a wheel point without a block name or on
+// the first unit (notices), and a block that cannot be inserted (an error) are reported;
+// the rest is drawn. A failure of the host or of the geometry (an Ackermann wheel of a
+// unit folded back onto the unit in front) ends the drawing with the exception; what was
+// drawn stays.
+StationDrawing DrawVehicleAt(const model::Model& m, host::Document& document,
+                             const VehicleDrawingOptions& options, std::int32_t& s, bool draw);
 
 }  // namespace drawing

@@ -3,10 +3,9 @@
 #include <exception>
 #include <memory>
 
-#include "export/commands.h"
+#include "export/export.h"
 #include "host/spreadsheet.h"
 #include "model/drive.h"
-#include "ui/messages.h"
 
 namespace exporting {
 
@@ -45,15 +44,15 @@ Bounds BoundsOf(const Array& array) {
 
 }  // namespace
 
-void Cmd_excel_Click(ui::F_MAIN& form) {
-  ui::AddIn& addin = form.addin();
+bool ExportResultTable(const model::Model& m, host::Application* application,
+                       const Report& report) {
   std::shared_ptr<host::spreadsheet::Worksheet> sheet;
   std::shared_ptr<host::spreadsheet::Workbook> book;
   try {
     std::shared_ptr<host::spreadsheet::Application> app;
-    if (addin.AcadApp) {
+    if (application) {
       app = std::dynamic_pointer_cast<host::spreadsheet::Application>(
-          addin.AcadApp->InterfaceObjects().Create(host::spreadsheet::kProgId, *addin.AcadApp));
+          application->InterfaceObjects().Create(host::spreadsheet::kProgId, *application));
     }
     if (app) {
       app->SetVisible(true);
@@ -65,11 +64,10 @@ void Cmd_excel_Click(ui::F_MAIN& form) {
     sheet.reset();
   }
   if (!sheet) {
-    addin.messages().MELDUNG_BOX(kNoSpreadsheet, ui::kNotice);
-    return;
+    if (report.notice) report.notice(kNoSpreadsheet);
+    return false;
   }
 
-  const model::Model& m = addin.model();
   // Without a drive result the loops have nothing to run over and the sheet stays empty.
   const Bounds units = BoundsOf(m.FzgEinheiten);
   Bounds stations = BoundsOf(m.SpurPunkte);
@@ -123,7 +121,7 @@ void Cmd_excel_Click(ui::F_MAIN& form) {
           ? LeftOutNotice(stations_left_out, last_station + 1, units_left_out,
                           static_cast<std::int32_t>(rows), static_cast<std::int32_t>(columns))
           : std::string();
-  if (!notice.empty()) addin.messages().MELDUNG_BOX(notice, ui::kNotice);
+  if (!notice.empty() && report.notice) report.notice(notice);
 
   // The conflicts of the last envelope, when they have been checked, on a sheet of their
   // own: numbers as numbers, the rest as text.
@@ -149,6 +147,7 @@ void Cmd_excel_Click(ui::F_MAIN& form) {
       // A spreadsheet that cannot take a second sheet gets the positions only.
     }
   }
+  return true;
 }
 
 }  // namespace exporting

@@ -5,8 +5,7 @@
 #include "basic/error.h"
 #include "basic/text.h"
 #include "drawing/layers.h"
-#include "export/commands.h"
-#include "ui/messages.h"
+#include "export/export.h"
 
 namespace exporting {
 
@@ -31,7 +30,7 @@ class BusyPointer {
   host::WindowSystem& windows_;
 };
 
-void Send(host::Companion& companion, model::Model& m, const ui::F_MAIN& form) {
+void Send(host::Companion& companion, model::Model& m, const TransferOptions& options) {
   // Indices go out as copies: a server that changed one could not derail the loops. The
   // fields go out as the records' own, by reference.
   companion.mySpurClear(m.SpurPunkte.LBound(), m.SpurPunkte.UBound());
@@ -76,66 +75,61 @@ void Send(host::Companion& companion, model::Model& m, const ui::F_MAIN& form) {
     }
   }
 
-  companion.CreateLayer(drawing::LayerName(form, "ZUVA_SP_FZG"), kPositionColor,
-                        drawing::LayerName(form, "ZUVA_FZ_MAXW"), kExceedanceColor);
+  const auto layer = [&](std::string_view base) {
+    return drawing::LayerName(base, options.layer_prefix, options.layer_suffix);
+  };
+  companion.CreateLayer(layer("ZUVA_SP_FZG"), kPositionColor, layer("ZUVA_FZ_MAXW"),
+                        kExceedanceColor);
+}
+
+// Reports the failure being handled; call only inside a catch block.
+void ReportFailure(const Report& report) {
+  if (!report.failure) return;
+  try {
+    throw;
+  } catch (const basic::RuntimeError& e) {  // host::Error is one
+    report.failure("TransferDataToDraw", e.number(), e.description());
+  } catch (const std::exception& e) {
+    report.failure("TransferDataToDraw", 0, e.what());
+  }
 }
 
 }  // namespace
 
-bool TransferDataToDraw(ui::F_MAIN& form, bool show_slider) {
-  ui::AddIn& addin = form.addin();
-  const host::CompanionPtr companion = addin.DrawServer;
+bool Transfer(model::Model& m, host::Companion* companion, host::WindowSystem& windows,
+              const TransferOptions& options) {
+  const Report& report = options.report;
   if (!companion) {
-    addin.messages().MELDUNG_BOX(kNoCompanion, ui::kNotice);
+    if (report.notice) report.notice(kNoCompanion);
     return false;
   }
-  model::Model& m = addin.model();
   if (!m.SpurPunkte.IsAllocated() || !m.FzgPositionen.IsAllocated() ||
       !m.FzgEinheiten.IsAllocated() || !m.FzgPunkte.IsAllocated()) {
-    addin.messages().MELDUNG_BOX(kNoDriveResult, ui::kNotice);
+    if (report.notice) report.notice(kNoDriveResult);
     return false;
   }
 
   try {
-    BusyPointer busy(addin.windows());
-    Send(*companion, m, form);
-  } catch (const basic::RuntimeError& e) {  // host::Error is one
-    addin.messages().MELDUNG_AUSGEBEN(
-        ui::FuncMessage("TransferDataToDraw", e.number(), e.description()), ui::kError);
-    return false;
-  } catch (const std::exception& e) {
-    addin.messages().MELDUNG_AUSGEBEN(ui::FuncMessage("TransferDataToDraw", 0, e.what()),
-                                      ui::kError);
+    BusyPointer busy(windows);
+    Send(*companion, m, options);
+  } catch (const std::exception&) {
+    ReportFailure(report);
     return false;
   }
 
-  if (show_slider) {
-    form.FormVisible(false);
+  if (options.show_slider) {
+    if (options.show_dialog) options.show_dialog(false);
     bool shown = true;
     try {
       companion->ShowSliderForm();
-    } catch (const basic::RuntimeError& e) {
-      addin.messages().MELDUNG_AUSGEBEN(
-          ui::FuncMessage("TransferDataToDraw", e.number(), e.description()), ui::kError);
-      shown = false;
-    } catch (const std::exception& e) {
-      addin.messages().MELDUNG_AUSGEBEN(ui::FuncMessage("TransferDataToDraw", 0, e.what()),
-                                        ui::kError);
+    } catch (const std::exception&) {
+      ReportFailure(report);
       shown = false;
     }
-    form.FormVisible(true);
+    if (options.show_dialog) options.show_dialog(true);
     return shown;
   }
   return true;
-}
-
-void CMD_TransferDataToDraw_Click(ui::F_MAIN& form) {
-  TransferDataToDraw(form, true);
-}
-
-void InstallHandlers(ui::MainHandlers& handlers) {
-  handlers.Cmd_excel_Click = Cmd_excel_Click;
-  handlers.CMD_TransferDataToDraw_Click = CMD_TransferDataToDraw_Click;
 }
 
 }  // namespace exporting

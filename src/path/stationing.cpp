@@ -17,6 +17,7 @@
 #include "model/geometry.h"
 #include "path/failure.h"
 #include "path/track_points.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/main_handlers.h"
 #include "ui/messages.h"

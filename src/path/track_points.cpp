@@ -15,8 +15,6 @@
 #include "host/application.h"
 #include "host/visual_lisp.h"
 #include "path/failure.h"
-#include "ui/f_main.h"
-#include "ui/messages.h"
 
 namespace path {
 
@@ -139,61 +137,75 @@ std::vector<model::PunktXY> ReadExchangeText(
   return points;
 }
 
-void PLINE_to_POINTARRAY(ui::F_MAIN& form, host::EntityPtr& entity) {
-  if (!entity) return;
-  ui::Messages& messages = form.addin().messages();
+std::vector<std::string> StationEntries(std::int32_t count) {
+  std::vector<std::string> entries(static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = std::to_string(i);
+  return entries;
+}
+
+bool TrackToPoints(model::Model& m, const host::DocumentPtr& document, host::EntityPtr& entity,
+                   const TrackOptions& options) {
+  if (!entity) return false;
+  const TrackReport& report = options.report;
   try {
     const std::string name = entity->ObjectName();
-    messages.MELDUNG_AUSGEBEN("FUNC(PLINE_to_POINTARRAY): " + name, ui::kNotice);
+    if (report.trace) report.trace("FUNC(PLINE_to_POINTARRAY): " + name);
     const std::string upper = basic::UCase(name);
     if (std::find(std::begin(kSupportedCurves), std::end(kSupportedCurves), upper) ==
         std::end(kSupportedCurves)) {
-      messages.MELDUNG_BOX("Objekt " + name + " nicht unterstuetzt", ui::kNotice);
+      if (report.notice) report.notice("Objekt " + name + " nicht unterstuetzt");
       entity.reset();
     }
-    if (entity) CREATEPOINTS(form, entity);
+    return entity && CreatePoints(m, document, *entity, options);
   } catch (...) {
     const Failure failure = CurrentFailure();
-    messages.MELDUNG_AUSGEBEN(
-        ui::FuncMessage("PLINE_to_POINTARRAY", failure.number, failure.description), ui::kError);
+    if (report.failure) report.failure("PLINE_to_POINTARRAY", failure.number, failure.description);
+    return false;
   }
 }
 
-std::vector<model::PunktXY> SampleCurve(ui::F_MAIN& form, const host::Entity& entity,
-                                        double spacing) {
-  if (!(std::isfinite(spacing) && spacing > 0.0)) {
+std::vector<model::PunktXY> SampleCurve(host::Document& document, const host::Entity& entity,
+                                        const TrackOptions& options) {
+  if (!(std::isfinite(options.spacing) && options.spacing > 0.0)) {
     basic::Raise(basic::ErrorNumber::kInvalidProcedureCall);
   }
-  const std::string program = TrackSamplingProgram(spacing, entity.Handle(), form.addin().locale());
-  return ReadExchangeText(EvaluateTrackProgram(*Required(form.addin().AcadDoc), program));
+  const std::string program =
+      TrackSamplingProgram(options.spacing, entity.Handle(), options.locale);
+  return ReadExchangeText(EvaluateTrackProgram(document, program));
 }
 
-void CREATEPOINTS(ui::F_MAIN& form, host::EntityPtr& entity) {
-  if (!entity) return;
-  ui::AddIn& addin = form.addin();
+bool CreatePoints(model::Model& m, const host::DocumentPtr& document, const host::Entity& entity,
+                  const TrackOptions& options) {
+  const TrackReport& report = options.report;
+  const auto progress_start = [&](std::string_view title, double start, double end,
+                                  std::string_view unit) {
+    if (report.progress_start) report.progress_start(title, start, end, unit);
+  };
+  const auto progress = [&](double position) {
+    if (report.progress) report.progress(position);
+  };
   try {
-    model::Model& m = addin.model();
-    const double spacing = m.Schrittweite;
+    const double spacing = options.spacing;
     // A spacing of 0 would keep the walk at distance 0 for ever.
     if (!(std::isfinite(spacing) && spacing > 0.0)) {
       const std::string shown =
-          std::isfinite(spacing) ? basic::CStr(spacing, addin.locale()) : std::string("keine Zahl");
+          std::isfinite(spacing) ? basic::CStr(spacing, options.locale) : std::string("keine Zahl");
       basic::Raise(static_cast<int>(basic::ErrorNumber::kInvalidProcedureCall),
                    "Invalid procedure call or argument: Schrittweite " + shown +
                        " (sie muss größer als 0 sein)");
     }
-    const std::string program = TrackSamplingProgram(spacing, entity->Handle(), addin.locale());
+    const std::string program = TrackSamplingProgram(spacing, entity.Handle(), options.locale);
 
-    form.Status_init("Punkte generieren ", 1.0, 3.0, "", 0);
+    progress_start("Punkte generieren ", 1.0, 3.0, "");
     const std::string text =
-        EvaluateTrackProgram(*Required(addin.AcadDoc), program, [&] { form.status_disp(2.0); });
-    form.status_disp(3.0);
+        EvaluateTrackProgram(*Required(document), program, [&] { progress(2.0); });
+    progress(3.0);
     const double m_parts =
         text.empty() ? -1.0 : static_cast<double>(std::count(text.begin(), text.end(), ';'));
-    form.Status_init("Einsammeln der Punkte", 1.0, m_parts / 2.0, "Punkte", 0);
+    progress_start("Einsammeln der Punkte", 1.0, m_parts / 2.0, "Punkte");
     const std::int64_t every = basic::CLng(m_parts / 50.0);
     std::vector<model::PunktXY> points = ReadExchangeText(text, [&](std::int64_t i) {
-      if (every > 0 && i % every == 0) form.status_disp(static_cast<double>(i / 2 + 1));
+      if (every > 0 && i % every == 0) progress(static_cast<double>(i / 2 + 1));
     });
     if (points.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
       basic::Raise(basic::ErrorNumber::kOverflow);
@@ -201,17 +213,15 @@ void CREATEPOINTS(ui::F_MAIN& form, host::EntityPtr& entity) {
 
     // The last track point is never a computed station (the drive stops one before it).
     const std::size_t stations = points.size() > 1 ? points.size() - 1 : points.size();
-    std::vector<std::string> entries(stations);
-    for (std::size_t i = 0; i < stations; ++i) entries[i] = std::to_string(i);
     m.SpurPunkte.ReDim(0, static_cast<std::int32_t>(points.size() - 1));
     std::copy(points.begin(), points.end(), m.SpurPunkte.begin());
-    form.Cb_Sp.SetItems(std::move(entries));
-    if (form.Cb_Sp.ListCount() > 0) form.Cb_Sp.SetListIndex(0);
-    form.status_clear();
+    if (report.stations) report.stations(static_cast<std::int32_t>(stations));
+    if (report.progress_end) report.progress_end();
+    return true;
   } catch (...) {
     const Failure failure = CurrentFailure();
-    addin.messages().MELDUNG_AUSGEBEN(
-        ui::FuncMessage("CREATEPOINTS", failure.number, failure.description), ui::kError);
+    if (report.failure) report.failure("CREATEPOINTS", failure.number, failure.description);
+    return false;
   }
 }
 

@@ -57,26 +57,74 @@ std::string EvaluateTrackProgram(host::Document& document, const std::string& pr
 std::vector<model::PunktXY> ReadExchangeText(
     std::string_view text, const std::function<void(std::int64_t part)>& on_pair = {});
 
-// Converts the track entity into SpurPunkte and Cb_Sp. Logs "FUNC(PLINE_to_POINTARRAY): "
-// with the entity's ObjectName; an entity that is not one of kSupportedCurves gets the
-// notice "Objekt <ObjectName> nicht unterstuetzt" and is set to empty. A failure (an
-// erased entity among them) is logged as "FUNC(PLINE_to_POINTARRAY): number/description"
-// and leaves the track as it was. An empty entity does nothing.
+// What the conversion reports and where it shows its progress; each part may be empty.
+// The dialog routes the trace and the failures to its message log, shows the notices in
+// a message box, the progress in its status line and the stations in Cb_Sp.
+struct TrackReport {
+  // The routed trace of the entity being converted ("FUNC(PLINE_to_POINTARRAY): " + name).
+  std::function<void(std::string_view text)> trace;
+  // A notice the user must see ("Objekt <ObjectName> nicht unterstuetzt").
+  std::function<void(std::string_view text)> notice;
+  // A failure the conversion caught: the routine that caught it, number and description.
+  std::function<void(std::string_view routine, int number, std::string_view description)> failure;
+  // A progress step: its title, its range and the unit text of the count shown.
+  std::function<void(std::string_view title, double start, double end, std::string_view unit)>
+      progress_start;
+  std::function<void(double position)> progress;
+  std::function<void()> progress_end;
+  // The track is converted: SpurPunkte holds the points, of which the first `count` are
+  // the stations a drive computes (all but the last, or the only one). Told before the
+  // progress ends.
+  std::function<void(std::int32_t count)> stations;
+};
+
+// What the walk along the curve needs besides the model and the drawing.
+struct TrackOptions {
+  double spacing = 0.0;  // station spacing in drawing units (the model's Schrittweite)
+  basic::Locale locale;  // the user's number format, for the spacing in the program
+  TrackReport report;
+};
+
+// The entries of the station combo for `count` stations: "0" ... count - 1.
+std::vector<std::string> StationEntries(std::int32_t count);
+
+// Converts the track entity into SpurPunkte at options.spacing. Traces the entity's
+// ObjectName; an entity that is not one of kSupportedCurves gets the notice "Objekt
+// <ObjectName> nicht unterstuetzt" and is set to empty. A failure (an erased entity among
+// them) is reported for "PLINE_to_POINTARRAY" and leaves the track as it was. An empty
+// entity does nothing. True when SpurPunkte was replaced.
+bool TrackToPoints(model::Model& m, const host::DocumentPtr& document, host::EntityPtr& entity,
+                   const TrackOptions& options);
+
+// Samples a supported curve at options.spacing through the Visual LISP object of the
+// document's host and replaces SpurPunkte (stations 0..n-1), telling the stations and
+// showing its progress. A spacing that is not a number greater than 0 is refused before
+// the walk (the walk would never end). Every failure, that refusal and a missing document
+// (91) among them, is reported for "CREATEPOINTS" and leaves SpurPunkte as it was. True
+// when SpurPunkte was replaced.
+bool CreatePoints(model::Model& m, const host::DocumentPtr& document, const host::Entity& entity,
+                  const TrackOptions& options);
+
+// The same walk along the curve at options.spacing, for the samples the exact drive takes
+// between stations: the points only, the model stays as it is and nothing is reported.
+// Fails as the walk does (a spacing not above 0, a host failure, an erased entity, a
+// malformed text).
+std::vector<model::PunktXY> SampleCurve(host::Document& document, const host::Entity& entity,
+                                        const TrackOptions& options);
+
+// The dialog's side, beside the track pick (track_selection.cpp): the options from the
+// dialog (the model's Schrittweite, the add-in's locale, its message log, status line and
+// Cb_Sp) and the engines above on the add-in's model and document.
+
+// TrackToPoints for the dialog: logs "FUNC(PLINE_to_POINTARRAY): " with the entity's
+// ObjectName, the notice in a message box, a failure as "FUNC(PLINE_to_POINTARRAY):
+// number/description"; Cb_Sp gets the stations, entry 0 selected.
 void PLINE_to_POINTARRAY(ui::F_MAIN& form, host::EntityPtr& entity);
 
-// Samples a supported curve at the station spacing Schrittweite through the host's Visual
-// LISP object and replaces SpurPunkte (stations 0..n-1) and the entries of Cb_Sp (the
-// stations 0..n-2, or "0" alone for a single point; entry 0 selected), showing its
-// progress in the dialog. A spacing that is not a number greater than 0 is refused before
-// the walk (the walk would never end). Every failure, that refusal among them, is logged
-// as "FUNC(CREATEPOINTS): number/description" and leaves SpurPunkte and Cb_Sp as they
-// were. An empty entity does nothing.
+// CreatePoints for the dialog at the station spacing Schrittweite: its progress in the
+// status line, the stations 0..n-2 (or "0" alone for a single point) in Cb_Sp, entry 0
+// selected; every failure logged as "FUNC(CREATEPOINTS): number/description", leaving
+// SpurPunkte and Cb_Sp as they were. An empty entity does nothing.
 void CREATEPOINTS(ui::F_MAIN& form, host::EntityPtr& entity);
-
-// The same walk along the curve at another spacing, for the samples the exact drive takes
-// between stations: the points only, SpurPunkte and Cb_Sp stay as they are and no progress
-// is shown. Fails as the walk does (a host failure, an erased entity, a malformed text).
-std::vector<model::PunktXY> SampleCurve(ui::F_MAIN& form, const host::Entity& entity,
-                                        double spacing);
 
 }  // namespace path

@@ -12,7 +12,49 @@
 namespace path {
 
 namespace {
+
 constexpr std::string_view kPrompt = "Polylinie auswählen";
+
+// The track conversion as the dialog runs it: at the model's Schrittweite and the add-in's
+// number format, reporting through the message log, the status line and Cb_Sp.
+TrackOptions TrackOptionsOf(ui::F_MAIN& form) {
+  ui::AddIn& addin = form.addin();
+  TrackOptions options;
+  options.spacing = addin.model().Schrittweite;
+  options.locale = addin.locale();
+  TrackReport& report = options.report;
+  report.trace = [&addin](std::string_view text) {
+    addin.messages().MELDUNG_AUSGEBEN(text, ui::kNotice);
+  };
+  report.notice = [&addin](std::string_view text) {
+    addin.messages().MELDUNG_BOX(text, ui::kNotice);
+  };
+  report.failure = [&addin](std::string_view routine, int number, std::string_view description) {
+    addin.messages().MELDUNG_AUSGEBEN(ui::FuncMessage(routine, number, description), ui::kError);
+  };
+  report.progress_start = [&form](std::string_view title, double start, double end,
+                                  std::string_view unit) {
+    form.Status_init(title, start, end, unit, 0);
+  };
+  report.progress = [&form](double position) { form.status_disp(position); };
+  report.progress_end = [&form] { form.status_clear(); };
+  report.stations = [&form](std::int32_t count) {
+    form.Cb_Sp.SetItems(StationEntries(count));
+    if (form.Cb_Sp.ListCount() > 0) form.Cb_Sp.SetListIndex(0);
+  };
+  return options;
+}
+
+}  // namespace
+
+void PLINE_to_POINTARRAY(ui::F_MAIN& form, host::EntityPtr& entity) {
+  if (!entity) return;
+  TrackToPoints(form.addin().model(), form.addin().AcadDoc, entity, TrackOptionsOf(form));
+}
+
+void CREATEPOINTS(ui::F_MAIN& form, host::EntityPtr& entity) {
+  if (!entity) return;
+  CreatePoints(form.addin().model(), form.addin().AcadDoc, *entity, TrackOptionsOf(form));
 }
 
 void CMD_SELECT_PLINE_Click(ui::F_MAIN& form, TrackState& track) {

@@ -1,6 +1,7 @@
 #include "vehicle/block_reader.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "basic/error.h"
@@ -8,8 +9,6 @@
 #include "host/application.h"
 #include "host/entity.h"
 #include "host/wait.h"
-#include "ui/addin.h"
-#include "ui/messages.h"
 #include "vehicle/vehicle_blocks.h"
 
 namespace vehicle {
@@ -20,43 +19,51 @@ std::string Normalised(std::string_view text) {
   return basic::UCase(basic::Trim(text));
 }
 
+void Tell(const std::function<void(std::string_view, MessageKind)>& sink, std::string_view text,
+          MessageKind kind) {
+  if (sink) sink(text, kind);
+}
+
 }  // namespace
 
 void ResetMarkers(MarkerList& markers) {
   markers.ReDim(1, 1);
 }
 
-std::string kfz_auswahl(ui::AddIn& addin) {
+std::string kfz_auswahl(host::Application* application, host::Document* document,
+                        const PickOptions& options) {
   std::string result;
   // The callers' timeout and interval; the wait's limit is its own.
   std::int32_t timeout = 5;
   std::int32_t interval = 1;
-  if (host::ACAD_WARTEN(timeout, interval, addin.Waiting())) return result;
+  if (host::ACAD_WARTEN(timeout, interval, options.waiting)) return result;
 
-  if (!addin.AcadApp || !addin.AcadDoc) basic::Raise(basic::ErrorNumber::kObjectNotSet);
-  addin.windows().ActivateWindow(addin.AcadApp->Caption());
-  addin.AcadDoc->Activate();
+  if (!application || !document || !options.windows) {
+    basic::Raise(basic::ErrorNumber::kObjectNotSet);
+  }
+  options.windows->ActivateWindow(application->Caption());
+  document->Activate();
 
   // From here a failing host call does not end the pick; what came of it is looked at after.
   host::EntityPtr picked;
   try {
-    picked = addin.AcadDoc->Utility()->GetEntity(kPickPrompt).object;
+    picked = document->Utility()->GetEntity(kPickPrompt).object;
   } catch (const std::exception&) {
     picked = nullptr;
   }
   if (!picked) {
-    addin.messages().MELDUNG_BOX(kNothingPicked, ui::kNotice);
+    Tell(options.report.box, kNothingPicked, MessageKind::kNotice);
   } else {
     try {
       if (picked->ObjectName() == kBlockReferenceClass) {
         const std::string handle = picked->Handle();
-        if (is_kfz_block(addin.AcadDoc.get(), handle)) result = handle;
+        if (is_kfz_block(document, handle)) result = handle;
       }
     } catch (const std::exception&) {
       result.clear();
     }
   }
-  if (result.empty()) addin.messages().MELDUNG_BOX(kNoVehicleBlock, ui::kNotice);
+  if (result.empty()) Tell(options.report.box, kNoVehicleBlock, MessageKind::kNotice);
   return result;
 }
 

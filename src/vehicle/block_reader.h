@@ -12,18 +12,40 @@
 // point, "BP..." a body or wheel point.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "basic/array.h"
+#include "host/application.h"
 #include "host/block.h"
 #include "host/document.h"
-
-namespace ui {
-class AddIn;
-}
+#include "host/form.h"
+#include "host/wait.h"
 
 namespace vehicle {
+
+// The kinds of what the reader tells the user.
+enum class MessageKind { kNotice, kError };
+
+// Where the reader tells the user something; in the add-in, the dialog's message log. An
+// empty member tells nothing.
+struct Report {
+  // A message box the user must see.
+  std::function<void(std::string_view text, MessageKind kind)> box;
+  // A routed message (the message list, the command line, or nowhere, as the user chose).
+  std::function<void(std::string_view text, MessageKind kind)> routed;
+};
+
+// What the pick of the first vehicle block needs besides the host's application and
+// document.
+struct PickOptions {
+  // What ACAD_WARTEN waits with.
+  host::WaitContext waiting;
+  // Brings the host window to the front; none: the pick fails as for a missing host.
+  host::WindowSystem* windows = nullptr;
+  Report report;
+};
 
 inline constexpr std::string_view kMarkerBlockName = "VT_FZ_PM";
 inline constexpr std::string_view kBlockReferenceClass = "AcDbBlockReference";
@@ -48,11 +70,13 @@ using MarkerList = basic::Array<PunktMarke>;
 // Puts the list back to exactly one empty element (bounds 1 to 1), as before every read.
 void ResetMarkers(MarkerList& markers);
 
-// Lets the user pick the first vehicle block of a combination in the add-in's document.
-// Waits for the host to become idle first (returns "" when it stays busy), brings the host
-// window to the front and makes the document active (failures of these two propagate).
-// Returns the picked block reference's handle, or "" with the notices above.
-std::string kfz_auswahl(ui::AddIn& addin);
+// Lets the user pick the first vehicle block of a combination in the document. Waits for
+// the host to become idle first (returns "" when it stays busy), brings the host window to
+// the front and makes the document active (without an application, a document or the
+// window system: run-time error 91; failures of these two propagate). Returns the picked
+// block reference's handle, or "" with the notices above (message boxes, kind notice).
+std::string kfz_auswahl(host::Application* application, host::Document* document,
+                        const PickOptions& options);
 
 // True when the handle names a vehicle block of the document. Every failure (no document,
 // unknown handle, not a block reference) gives false.

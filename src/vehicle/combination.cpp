@@ -17,9 +17,6 @@
 #include "host/entity.h"
 #include "host/error.h"
 #include "host/selection.h"
-#include "ui/addin.h"
-#include "ui/f_main.h"
-#include "ui/messages.h"
 
 namespace vehicle {
 
@@ -52,6 +49,11 @@ std::string Description(const std::exception& failure) {
     return runtime->description();
   }
   return failure.what();
+}
+
+void Tell(const std::function<void(std::string_view, MessageKind)>& sink, const std::string& text,
+          MessageKind kind) {
+  if (sink) sink(text, kind);
 }
 
 template <class T>
@@ -89,44 +91,38 @@ model::FzgEinheit& CombinationReader::AppendUnit() {
   return NeueEinheiten(n_);
 }
 
-void CombinationReader::get_kfz(ui::F_MAIN& form) {
-  ui::AddIn& addin = form.addin();
+void CombinationReader::get_kfz(model::Model& m, host::Application* application,
+                                host::Document* document, const ReadingOptions& options) {
   try {
-    form.Cmd_select_car.SetEnabled(false);
-    form.CMD_SELECT_PLINE.SetEnabled(false);
-    std::string handle = kfz_auswahl(addin);
-    if (!handle.empty()) {
-      n_ = 0;
-      NeueEinheiten.Erase();
-      // Without a unit read there is no point table either: nothing of an earlier reading
-      // may be copied beside the new (empty) units.
-      NeuePunkte.Erase();
-      read_.clear();
-      std::int32_t k = 0;
-      while (!handle.empty()) {
-        form.Status_init(kProgressTitle, 0.0, static_cast<double>(k) + 1.0, "", k);
-        handle = kfz_to_array(form, handle);
-        ++k;
-      }
-      if (n_ > 0) punkte_to_array(addin);
-      addin.model().FzgEinheiten = NeueEinheiten;
-      addin.model().FzgPunkte = NeuePunkte;
-    }
+    Read(m, document, kfz_auswahl(application, document, options), options);
   } catch (const std::exception&) {
     // Ends the reading without a message; the model keeps its records.
   }
-  try {
-    form.status_clear();
-  } catch (const std::exception&) {
-  }
-  form.Cmd_select_car.SetEnabled(true);
-  form.CMD_SELECT_PLINE.SetEnabled(true);
 }
 
-std::string CombinationReader::kfz_to_array(ui::F_MAIN& form, std::string_view handle) {
+void CombinationReader::Read(model::Model& m, host::Document* document, std::string handle,
+                             const ReadingOptions& options) {
+  if (handle.empty()) return;
+  n_ = 0;
+  NeueEinheiten.Erase();
+  // Without a unit read there is no point table either: nothing of an earlier reading may
+  // be copied beside the new (empty) units.
+  NeuePunkte.Erase();
+  read_.clear();
+  std::int32_t k = 0;
+  while (!handle.empty()) {
+    if (options.block_started) options.block_started(k);
+    handle = kfz_to_array(document, handle, options);
+    ++k;
+  }
+  if (n_ > 0) punkte_to_array(document, options);
+  m.FzgEinheiten = NeueEinheiten;
+  m.FzgPunkte = NeuePunkte;
+}
+
+std::string CombinationReader::kfz_to_array(host::Document* document, std::string_view handle,
+                                            const ReadingOptions& options) {
   std::string next;
-  ui::AddIn& addin = form.addin();
-  host::Document* document = addin.AcadDoc.get();
   if (!is_kfz_block(document, handle)) return next;
 
   std::optional<std::string> failure;
@@ -157,12 +153,7 @@ std::string CombinationReader::kfz_to_array(ui::F_MAIN& form, std::string_view h
         attribute->SetTextString(std::to_string(u));
       } else if (tag == "FZGBEZ") {
         NeueEinheiten(u).FzgBez = attribute->TextString();
-        std::string shown = form.txt_Fzg.Text();
-        if (!shown.empty()) shown += '-';
-        shown += NeueEinheiten(u).FzgBez;
-        form.txt_Fzg.SetText(std::move(shown));
-        form.Refresh();
-        addin.RunMessageLoopOnce();
+        if (options.designation_read) options.designation_read(NeueEinheiten(u).FzgBez);
       }
     }
     NeueEinheiten(u).BlockName = blk->Name();
@@ -226,11 +217,11 @@ std::string CombinationReader::kfz_to_array(ui::F_MAIN& form, std::string_view h
       search([&] {
         if (!next.empty() || led_back.empty()) return;
         // Following it would read the same blocks again and again.
-        addin.messages().MELDUNG_AUSGEBEN(
-            std::string(kRoutine) + "Die Kupplung von Fahrzeugblock " + blk->Name() + " (" +
-                blk_handle + ") führt zurück zum bereits gelesenen Fahrzeugblock " + led_back +
-                "; die Fahrzeugzusammenstellung endet hier",
-            ui::kNotice);
+        Tell(options.report.routed,
+             std::string(kRoutine) + "Die Kupplung von Fahrzeugblock " + blk->Name() + " (" +
+                 blk_handle + ") führt zurück zum bereits gelesenen Fahrzeugblock " + led_back +
+                 "; die Fahrzeugzusammenstellung endet hier",
+             MessageKind::kNotice);
       });
     }
 
@@ -263,7 +254,7 @@ std::string CombinationReader::kfz_to_array(ui::F_MAIN& form, std::string_view h
     failure = Description(e);
   }
   if (!failure) failure = last_failure;
-  if (failure) addin.messages().MELDUNG_AUSGEBEN(std::string(kRoutine) + *failure, ui::kError);
+  if (failure) Tell(options.report.routed, std::string(kRoutine) + *failure, MessageKind::kError);
   try {
     DeleteTempSet(*document);
   } catch (const std::exception&) {
@@ -271,9 +262,11 @@ std::string CombinationReader::kfz_to_array(ui::F_MAIN& form, std::string_view h
   return next;
 }
 
-void CombinationReader::punkte_to_array(ui::AddIn& addin) {
+void CombinationReader::punkte_to_array(host::Document* document_or_null,
+                                        const ReadingOptions& options) {
   try {
-    host::Document& document = Required(addin.AcadDoc);
+    if (document_or_null == nullptr) basic::Raise(basic::ErrorNumber::kObjectNotSet);
+    host::Document& document = *document_or_null;
     const std::int32_t first = NeueEinheiten.LBound();
     const std::int32_t last = NeueEinheiten.UBound();
     NeuePunkte.ReDim(first, last, 0, model::kLastPointNumber);
@@ -305,10 +298,10 @@ void CombinationReader::punkte_to_array(ui::AddIn& addin) {
       }
       for (const PunktMarke& m : PunktMarken) {
         const std::string id = basic::Trim(m.Id);
-        if (!basic::IsNumeric(id, addin.locale())) continue;
-        j = static_cast<std::int32_t>(basic::CInt(basic::CDbl(id, addin.locale()))) + 1;
+        if (!basic::IsNumeric(id, options.locale)) continue;
+        j = static_cast<std::int32_t>(basic::CInt(basic::CDbl(id, options.locale))) + 1;
         if (j > 99) {
-          addin.messages().MELDUNG_BOX(kPointNumberTooHigh, ui::kError);
+          Tell(options.report.box, std::string(kPointNumberTooHigh), MessageKind::kError);
           return;
         }
         NeuePunkte(i, j) = model::FzgPunkt{m.X, m.Y, LayerCode(m.Layer), m.Bez};

@@ -29,6 +29,10 @@ double NumberOr(const host::TextBox& box, double fallback, const basic::Locale& 
   return basic::IsNumeric(box.Text(), locale) ? basic::CDbl(box.Text(), locale) : fallback;
 }
 
+std::int16_t KindOf(MessageKind kind) {
+  return kind == MessageKind::kError ? ui::kError : ui::kNotice;
+}
+
 // Fills the vehicle combos, decides whether the combination is complete, and writes the
 // guided unit and guided point.
 void TakeCombination(ui::F_MAIN& form) {
@@ -72,6 +76,72 @@ void TakeCombination(ui::F_MAIN& form) {
 
 }  // namespace
 
+PickOptions PickOptionsOf(ui::AddIn& addin) {
+  PickOptions options;
+  options.waiting = addin.Waiting();
+  options.windows = &addin.windows();
+  options.report.box = [&addin](std::string_view text, MessageKind kind) {
+    addin.messages().MELDUNG_BOX(text, KindOf(kind));
+  };
+  options.report.routed = [&addin](std::string_view text, MessageKind kind) {
+    addin.messages().MELDUNG_AUSGEBEN(text, KindOf(kind));
+  };
+  return options;
+}
+
+ReadingOptions ReadingOptionsOf(ui::AddIn& addin) {
+  ReadingOptions options;
+  static_cast<PickOptions&>(options) = PickOptionsOf(addin);
+  options.locale = addin.locale();
+  return options;
+}
+
+ReadingOptions ReadingOptionsOf(ui::F_MAIN& form) {
+  ui::AddIn& addin = form.addin();
+  ReadingOptions options = ReadingOptionsOf(addin);
+  options.block_started = [&form](std::int32_t blocks_read) {
+    form.Status_init(kProgressTitle, 0.0, static_cast<double>(blocks_read) + 1.0, "", blocks_read);
+  };
+  options.designation_read = [&form, &addin](const std::string& designation) {
+    std::string shown = form.txt_Fzg.Text();
+    if (!shown.empty()) shown += '-';
+    shown += designation;
+    form.txt_Fzg.SetText(std::move(shown));
+    form.Refresh();
+    addin.RunMessageLoopOnce();
+  };
+  return options;
+}
+
+std::string kfz_auswahl(ui::AddIn& addin) {
+  return kfz_auswahl(addin.AcadApp.get(), addin.AcadDoc.get(), PickOptionsOf(addin));
+}
+
+void get_kfz(ui::F_MAIN& form, CombinationReader& reader) {
+  ui::AddIn& addin = form.addin();
+  try {
+    form.Cmd_select_car.SetEnabled(false);
+    form.CMD_SELECT_PLINE.SetEnabled(false);
+    reader.get_kfz(addin.model(), addin.AcadApp.get(), addin.AcadDoc.get(), ReadingOptionsOf(form));
+  } catch (const std::exception&) {
+    // Ends the reading without a message; the model keeps its records.
+  }
+  try {
+    form.status_clear();
+  } catch (const std::exception&) {
+  }
+  form.Cmd_select_car.SetEnabled(true);
+  form.CMD_SELECT_PLINE.SetEnabled(true);
+}
+
+std::string kfz_to_array(ui::F_MAIN& form, CombinationReader& reader, std::string_view handle) {
+  return reader.kfz_to_array(form.addin().AcadDoc.get(), handle, ReadingOptionsOf(form));
+}
+
+void punkte_to_array(ui::AddIn& addin, CombinationReader& reader) {
+  reader.punkte_to_array(addin.AcadDoc.get(), ReadingOptionsOf(addin));
+}
+
 void Cmd_select_car_Click(ui::F_MAIN& form, CombinationReader& reader) {
   ui::AddIn& addin = form.addin();
   model::Model& m = addin.model();
@@ -81,7 +151,7 @@ void Cmd_select_car_Click(ui::F_MAIN& form, CombinationReader& reader) {
     form.txt_Fzg.SetText("");
     m.FzgGewaehlt = ui::kFalse;
     m.FzgEinheiten.Erase();
-    reader.get_kfz(form);
+    get_kfz(form, reader);
     form.Cb_Pl_Fzg.Clear();
     form.Cb_Pl_Fzg_Bez.Clear();
     if (m.FzgEinheiten.Count() == 0) {

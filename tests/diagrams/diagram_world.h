@@ -22,6 +22,7 @@
 #include "host/input.h"
 #include "scenarios/scenarios.h"
 #include "track_world.h"
+#include "ui/drawing_options.h"
 
 namespace diagram_test {
 

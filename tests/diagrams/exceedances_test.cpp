@@ -13,6 +13,7 @@
 
 #include "drawing/vehicle_drawing.h"
 #include "station_world.h"
+#include "ui/drawing_options.h"
 
 namespace {
 

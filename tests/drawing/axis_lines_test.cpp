@@ -14,6 +14,7 @@
 #include "model/geometry.h"
 #include "scenarios/scenarios.h"
 #include "track_world.h"
+#include "ui/drawing_options.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // suffix, making a layer usable and current, and erasing what lies on a layer.
 
 #include "drawing/layers.h"
+#include "ui/drawing_options.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 
 #include "drawing/layers.h"
 #include "station_world.h"
+#include "ui/drawing_options.h"
 
 namespace {
 

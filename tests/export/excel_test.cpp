@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../workbook/xlsx_reader.h"
 #include "export_world.h"
@@ -146,6 +148,19 @@ TEST_F(ExportExcel, WithoutTheSpreadsheetApplicationTheUserGetsANotice) {
   EXPECT_TRUE(world.form->Visible());
 }
 
+// Without a drawing host to make the spreadsheet application, the engine tells the notice
+// the button shows when the application is missing, and writes nothing.
+TEST_F(ExportExcel, TheEngineWithoutAHostApplicationTellsTheNoticeAndWritesNothing) {
+  world.Drive(101);
+  std::vector<std::string> notices;
+  exporting::Report report;
+  report.notice = [&](std::string_view text) { notices.emplace_back(text); };
+  EXPECT_FALSE(exporting::ExportResultTable(world.addin.model(), nullptr, report));
+  EXPECT_EQ(notices, std::vector<std::string>{exporting::kNoSpreadsheet});
+  EXPECT_EQ(spreadsheet->Workbooks()->Count(), 0);
+  EXPECT_TRUE(world.windows.boxes().empty());
+}
+
 // A sheet smaller than the table: what fits is written, the user is told what is missing.
 struct LimitCase {
   std::int32_t rows, columns;       // the sheet's size
@@ -180,6 +195,33 @@ TEST_P(ExportExcelLimits, WritesWhatFitsAndNamesWhatDoesNot) {
     EXPECT_EQ(world.windows.boxes()[0].text, c.notice);
     EXPECT_EQ(world.windows.boxes()[0].title, "ZUVA - Hinweis");
   }
+}
+
+// The export without the dialog: the engine on the same model and drawing host fills a
+// second workbook cell for cell as the button filled the first, and tells the same notice.
+TEST_P(ExportExcelLimits, TheEngineWithoutTheDialogWritesWhatTheButtonWrites) {
+  const LimitCase& c = GetParam();
+  world.Drive(101);
+  world.form->Cmd_excel.DoClick();
+  std::vector<std::string> notices;
+  exporting::Report report;
+  report.notice = [&](std::string_view text) { notices.emplace_back(text); };
+  report.failure = [&](std::string_view routine, int, std::string_view) {
+    ADD_FAILURE() << "failure reported for " << routine;
+  };
+  EXPECT_TRUE(exporting::ExportResultTable(world.addin.model(), world.app.get(), report));
+
+  ASSERT_EQ(spreadsheet->Workbooks()->Count(), 2);
+  auto by_button = Sheet(1);
+  auto by_engine = Sheet(2);
+  for (std::int32_t row = 1; row <= std::min(c.rows, 102); ++row) {
+    for (std::int32_t col = 1; col <= std::min(c.columns, 19); ++col) {
+      ASSERT_EQ(by_engine->Cells(row, col), by_button->Cells(row, col)) << row << "," << col;
+    }
+  }
+  std::vector<std::string> boxes;
+  for (const auto& box : world.windows.boxes()) boxes.push_back(box.text);
+  EXPECT_EQ(notices, boxes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

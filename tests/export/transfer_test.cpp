@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export_world.h"
@@ -171,6 +172,47 @@ TEST_F(ExportTransfer, ForTheDrawingCommandTheDialogStaysAndNoSliderOpens) {
   EXPECT_FALSE(world.windows.busy());
 }
 
+// The transfer without the dialog: the engine on the same model, with the prefix and suffix
+// as options, sends a second companion call for call what "QuickDraw" sent the first.
+TEST_F(ExportTransfer, TheEngineWithoutTheDialogSendsWhatQuickDrawSends) {
+  world.Drive(101);
+  world.form->TXT_LayerNamePS[0].SetText(" P1_");
+  world.form->TXT_LayerNamePS[1].SetText("_A ");
+  world.form->CMD_TransferDataToDraw.DoClick();
+
+  const auto engine_companion = std::make_shared<host::RecordingCompanion>();
+  std::vector<std::string> reported;
+  exporting::TransferOptions options;
+  options.layer_prefix = " P1_";
+  options.layer_suffix = "_A ";
+  options.show_slider = true;
+  options.report.notice = [&](std::string_view text) { reported.emplace_back(text); };
+  options.report.failure = [&](std::string_view routine, int, std::string_view) {
+    reported.emplace_back(routine);
+  };
+  EXPECT_TRUE(
+      exporting::Transfer(world.addin.model(), engine_companion.get(), world.windows, options));
+
+  ASSERT_EQ(engine_companion->calls().size(), companion->calls().size());
+  for (std::size_t i = 0; i < companion->calls().size(); ++i) {
+    EXPECT_EQ(engine_companion->calls()[i].member, companion->calls()[i].member) << i;
+    EXPECT_EQ(engine_companion->calls()[i].arguments, companion->calls()[i].arguments) << i;
+  }
+  EXPECT_TRUE(reported.empty());
+  EXPECT_FALSE(world.windows.busy());
+
+  // No companion and no drive result: the button's notices, nothing sent.
+  engine_companion->Clear();
+  EXPECT_FALSE(exporting::Transfer(world.addin.model(), nullptr, world.windows, options));
+  world.addin.model().FzgPositionen = {};
+  EXPECT_FALSE(
+      exporting::Transfer(world.addin.model(), engine_companion.get(), world.windows, options));
+  EXPECT_EQ(reported,
+            (std::vector<std::string>{exporting::kNoCompanion, exporting::kNoDriveResult}));
+  EXPECT_TRUE(engine_companion->calls().empty());
+  EXPECT_TRUE(world.windows.boxes().empty());
+}
+
 TEST_F(ExportTransfer, WithoutACompanionOrADriveResultTheUserIsToldAndNothingIsSent) {
   world.Drive(101);
   world.addin.DrawServer.reset();
@@ -215,6 +257,38 @@ TEST_P(ExportTransferFailure, EndsTheTransferWithTheNormalPointerAndLogsTheFailu
   EXPECT_EQ(world.windows.boxes()[0].text,
             ui::FuncMessage("TransferDataToDraw", host::errors::kMethodFailed,
                             std::string("Server call ") + GetParam().member + " failed"));
+}
+
+// The transfer without the dialog: the engine, given the failing companion, the prefix and
+// suffix and a stand-in for the dialog's visibility, makes the same calls up to the
+// failing one, reports the failure the button logs and leaves the normal pointer.
+TEST_P(ExportTransferFailure, TheEngineReportsTheFailureTheButtonLogs) {
+  world.Drive(101);
+  companion->FailAt(GetParam().member, GetParam().nth);
+  std::vector<std::string> failures;
+  std::vector<bool> dialog;
+  exporting::TransferOptions options;
+  options.show_slider = true;
+  options.show_dialog = [&](bool visible) { dialog.push_back(visible); };
+  options.report.notice = [&](std::string_view text) { ADD_FAILURE() << "notice " << text; };
+  options.report.failure = [&](std::string_view routine, int number, std::string_view description) {
+    failures.push_back(ui::FuncMessage(routine, number, description));
+  };
+  EXPECT_FALSE(exporting::Transfer(world.addin.model(), companion.get(), world.windows, options));
+
+  const std::vector<std::string> expected = Expected(true);
+  EXPECT_EQ(companion->Members(),
+            std::vector<std::string>(
+                expected.begin(),
+                expected.begin() + static_cast<std::ptrdiff_t>(GetParam().calls_made - 1)));
+  EXPECT_EQ(failures, std::vector<std::string>{ui::FuncMessage(
+                          "TransferDataToDraw", host::errors::kMethodFailed,
+                          std::string("Server call ") + GetParam().member + " failed")});
+  // The dialog is hidden only around the slider window, and shown again after its failure.
+  EXPECT_EQ(dialog,
+            GetParam().calls_made == 866 ? (std::vector<bool>{false, true}) : std::vector<bool>{});
+  EXPECT_FALSE(world.windows.busy());
+  EXPECT_TRUE(world.windows.boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ExportTransferFailure,

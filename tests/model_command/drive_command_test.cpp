@@ -26,6 +26,7 @@
 #include "scenarios/scenarios.h"
 #include "support/status_lines.h"
 #include "track_world.h"
+#include "ui/drawing_options.h"
 
 namespace {
 
@@ -169,9 +170,12 @@ TEST_F(Drive, WithTheExactMethodDrivesOnTheFinerSamplesOfTheHost) {
 
   // The same drive, given the samples the host gives at spacing 0.25.
   model::Model copy = m();
+  path::TrackOptions finer;
+  finer.spacing = 0.25;
+  finer.locale = world.form.addin().locale();
   std::vector<model::PunktXY> samples = path::SampleCurve(
-      world.form, *std::dynamic_pointer_cast<host::Entity>(world.document->HandleToObject(kTurn)),
-      0.25);
+      *world.document,
+      *std::dynamic_pointer_cast<host::Entity>(world.document->HandleToObject(kTurn)), finer);
   model::DriveExact(copy, samples, 4);
   // And on the stations alone: not the same where the straight meets the arc.
   model::Model coarse = m();

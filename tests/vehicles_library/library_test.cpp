@@ -38,6 +38,7 @@
 #include "model/geometry.h"
 #include "scenarios/scenarios.h"
 #include "ui/addin.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/messages.h"
 #include "ui/settings_store.h"

@@ -9,6 +9,7 @@
 #include "model/simulation.h"
 #include "path/failure.h"
 #include "path/track_points.h"
+#include "ui/drawing_options.h"
 #include "ui/f_main.h"
 #include "ui/main_handlers.h"
 #include "ui/messages.h"
@@ -37,12 +38,16 @@ DriveOptions OptionsOf(ui::F_MAIN& form) {
 // early at a gap), the stations alone serve, which is exact on lines and arcs.
 std::vector<PunktXY> ExactSamples(ui::F_MAIN& form, const path::TrackState& track,
                                   std::int32_t& per_station) {
-  const Model& m = form.addin().model();
+  ui::AddIn& addin = form.addin();
+  const Model& m = addin.model();
   per_station = SamplesPerStation(m.Schrittweite);
   std::vector<PunktXY> samples;
-  if (per_station > 1 && track.SpurObjekt && m.SpurPunkte.Count() >= 2) {
+  if (per_station > 1 && track.SpurObjekt && addin.AcadDoc && m.SpurPunkte.Count() >= 2) {
     try {
-      samples = path::SampleCurve(form, *track.SpurObjekt, m.Schrittweite / per_station);
+      path::TrackOptions options;
+      options.spacing = m.Schrittweite / per_station;
+      options.locale = addin.locale();
+      samples = path::SampleCurve(*addin.AcadDoc, *track.SpurObjekt, options);
     } catch (...) {
       samples.clear();
     }

@@ -2,7 +2,10 @@
 // ezdxf (Debian's python3-ezdxf) reading and saving the very same file.
 //
 //   bench_cad_dxf --benchmark_filter=.
-// VELVOTRA_BENCH_DXF_MB sets the size of the drawing in MB (default 50).
+// VELVOTRA_BENCH_DXF_MB sets the size of the drawing in MB (default 50). BM_Read reports the
+// heap the drawing read holds per byte of its file (heap_per_file_byte).
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
@@ -247,11 +250,16 @@ void SetBytes(benchmark::State& state) {
 
 void BM_Read(benchmark::State& state) {
   const fs::path& file = DrawingFile();
+  double held = 0.0;
   for (auto _ : state) {
+    const std::size_t before = ::mallinfo2().uordblks;
     cad::dxf::Drawing drawing = cad::dxf::Drawing::Read(file);
+    held = static_cast<double>(::mallinfo2().uordblks - before);
     benchmark::DoNotOptimize(drawing);
   }
   SetBytes(state);
+  // What the drawing read holds on the heap, per byte of its file.
+  state.counters["heap_per_file_byte"] = held / static_cast<double>(fs::file_size(file));
 }
 
 void BM_Write(benchmark::State& state) {

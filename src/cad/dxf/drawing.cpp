@@ -96,7 +96,7 @@ std::vector<CountFix> CountsOf(const Record& record) {
   auto check = [&](int count_code, int item_code) {
     const std::optional<TagView> tag = record.Find(count_code);
     if (!tag) return;
-    const std::size_t count = record.FindAll(item_code).size();
+    const std::size_t count = record.Count(item_code);
     const std::string_view text = TrimBlanks(tag->value);
     if (text != std::to_string(count)) fixes.push_back(CountFix{count_code, count});
   };
@@ -127,24 +127,33 @@ int XOfZ(int code) {
 
 }  // namespace
 
-bool NormalizeCoordinateOrder(Record& record) {
-  const std::size_t end = record.OwnDataEnd();
+namespace {
+
+// The x codes of the point families whose coordinates do not stand in x, y, z order in the
+// own data of a record's tags.
+std::vector<int> DisorderedFamilies(const TagView* tags, std::size_t count) {
   std::vector<int> families;
-  {
-    std::size_t i = 0;
-    int previous = 0;
-    for (const TagView tag : record.tags()) {
-      if (i >= end) break;
-      if (i >= 2) {
-        int x = XOfY(tag.code);
-        if (x != 0 && previous != x) families.push_back(x);
-        x = XOfZ(tag.code);
-        if (x != 0 && previous != x + 10) families.push_back(x);
-      }
-      previous = tag.code;
-      ++i;
-    }
+  for (std::size_t i = 2; i < count; ++i) {
+    const int code = tags[i].code;
+    if (code == 101 || code == 1001) break;
+    const int previous = tags[i - 1].code;
+    int x = XOfY(code);
+    if (x != 0 && previous != x) families.push_back(x);
+    x = XOfZ(code);
+    if (x != 0 && previous != x + 10) families.push_back(x);
   }
+  return families;
+}
+
+}  // namespace
+
+bool CoordinatesOutOfOrder(const TagView* tags, std::size_t count) {
+  return !DisorderedFamilies(tags, count).empty();
+}
+
+bool NormalizeCoordinateOrder(Record& record) {
+  const std::vector<TagView> views(record.tags().begin(), record.tags().end());
+  std::vector<int> families = DisorderedFamilies(views.data(), views.size());
   if (families.empty()) return false;
   std::vector<Tag> tags = record.ToTags();
   std::sort(families.begin(), families.end());

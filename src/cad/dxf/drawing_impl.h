@@ -78,6 +78,8 @@ std::vector<CountFix> CountsOf(const Record& record);
 // order (10, 11, 20, 21, ...), pairing the i-th x with the i-th y as Record::GetPoints does.
 // True when something moved; a group whose counts differ is left as it is.
 bool NormalizeCoordinateOrder(Record& record);
+// Whether NormalizeCoordinateOrder would move something in a record of these tags.
+bool CoordinatesOutOfOrder(const TagView* tags, std::size_t count);
 
 // Access to Drawing's private parts for the files that implement it.
 struct DrawingBuilder {

@@ -161,11 +161,9 @@ std::optional<Record> Parser::NextRecord() {
     ++n;
   }
   ++records_read_;
-  Record record;
-  {
-    views_.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
-    record = Record::FromViews(views_.data(), views_.size());
-  }
+  views_.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
+  Record record = Record::FromViews(views_.data(), views_.size());
+  const bool out_of_order = CoordinatesOutOfOrder(views_.data(), views_.size());
   // The last record of a file that does not end with (0, EOF) may be cut anywhere. Repairing,
   // it is left out, unless it is the HEADER, whose last variable ReadHeader leaves out.
   last_record_cut_ = data_ended && record.type() != kEof && record.type() != kEndSection;
@@ -175,7 +173,7 @@ std::optional<Record> Parser::NextRecord() {
          "the file ends inside " + Where(record) + ", which may be cut short; it is left out");
     return std::nullopt;
   }
-  if (record.type() != kSection && NormalizeCoordinateOrder(record)) {
+  if (out_of_order && record.type() != kSection && NormalizeCoordinateOrder(record)) {
     Warn(WarnKind::kCoordinates, record.line(),
          Where(record) + ": coordinates are not in x, y, z order; they are put in order");
   }

@@ -29,36 +29,58 @@ bool IsGroupClose(const TagView& tag) {
 // the record's first tag, for the first tag from 0); the value's length as a varint; the
 // value's bytes. A tag's bytes so never depend on its neighbours but the first.
 
-void PutVarint(std::string& out, std::uint64_t v) {
-  while (v >= 0x80) {
-    out += static_cast<char>((v & 0x7F) | 0x80);
-    v >>= 7;
-  }
-  out += static_cast<char>(v);
-}
-
 std::uint64_t ZigZag(std::int64_t v) {
   return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
 }
 
 using detail::UnZigZag;
 
-// Appends one tag; base is the line of the record's first tag (0 for the first tag itself).
-void PutTag(std::string& out, const TagView& tag, std::uint32_t base) {
+std::size_t VarintSize(std::uint64_t v) {
+  std::size_t n = 1;
+  while (v >= 0x80) {
+    v >>= 7;
+    ++n;
+  }
+  return n;
+}
+
+char* WriteVarint(char* out, std::uint64_t v) {
+  while (v >= 0x80) {
+    *out++ = static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  *out++ = static_cast<char>(v);
+  return out;
+}
+
+// base is the line of the record's first tag (0 for the first tag itself).
+std::uint64_t LineField(const TagView& tag, std::uint32_t base) {
+  if (tag.line == 0) return 0;
+  return 1 + ZigZag(static_cast<std::int64_t>(tag.line) - static_cast<std::int64_t>(base));
+}
+
+std::size_t PackedSize(const TagView& tag, std::uint32_t base) {
   if (tag.code < -32768 || tag.code > 32767) {
     throw std::invalid_argument("group code " + std::to_string(tag.code) + " out of range");
   }
+  return 2 + VarintSize(LineField(tag, base)) + VarintSize(tag.value.size()) + tag.value.size();
+}
+
+// Writes one tag, PackedSize(tag, base) bytes; gives the end.
+char* WriteTag(char* out, const TagView& tag, std::uint32_t base) {
   const auto code = static_cast<std::uint16_t>(static_cast<std::int16_t>(tag.code));
-  out += static_cast<char>(code & 0xFF);
-  out += static_cast<char>(code >> 8);
-  if (tag.line == 0) {
-    out += '\0';
-  } else {
-    PutVarint(out,
-              1 + ZigZag(static_cast<std::int64_t>(tag.line) - static_cast<std::int64_t>(base)));
-  }
-  PutVarint(out, tag.value.size());
-  out.append(tag.value);
+  *out++ = static_cast<char>(code & 0xFF);
+  *out++ = static_cast<char>(code >> 8);
+  out = WriteVarint(out, LineField(tag, base));
+  out = WriteVarint(out, tag.value.size());
+  if (!tag.value.empty()) std::memcpy(out, tag.value.data(), tag.value.size());
+  return out + tag.value.size();
+}
+
+void PutTag(std::string& out, const TagView& tag, std::uint32_t base) {
+  const std::size_t at = out.size();
+  out.resize(at + PackedSize(tag, base));
+  WriteTag(out.data() + at, tag, base);
 }
 
 using detail::LineOf;
@@ -296,21 +318,20 @@ bool operator==(const Record& a, const Record& b) {
 }
 
 void Record::Pack(const TagView* tags, std::size_t count) {
-  std::string out;
   std::size_t bytes = 0;
-  for (std::size_t i = 0; i < count; ++i) bytes += 4 + tags[i].value.size();
-  out.reserve(bytes + count);
-  for (std::size_t i = 0; i < count; ++i) PutTag(out, tags[i], i == 0 ? 0 : tags[0].line);
-  if (out.size() > UINT32_MAX || count > UINT32_MAX) {
+  const std::uint32_t base = count > 0 ? tags[0].line : 0;
+  for (std::size_t i = 0; i < count; ++i) bytes += PackedSize(tags[i], i == 0 ? 0 : base);
+  if (bytes > UINT32_MAX || count > UINT32_MAX) {
     throw std::length_error("Record: too many tags for one record");
   }
   std::unique_ptr<char[]> data;
-  if (!out.empty()) {
-    data = std::make_unique_for_overwrite<char[]>(out.size());
-    std::memcpy(data.get(), out.data(), out.size());
+  if (bytes > 0) {
+    data = std::make_unique_for_overwrite<char[]>(bytes);
+    char* out = data.get();
+    for (std::size_t i = 0; i < count; ++i) out = WriteTag(out, tags[i], i == 0 ? 0 : base);
   }
   data_ = std::move(data);
-  size_ = static_cast<std::uint32_t>(out.size());
+  size_ = static_cast<std::uint32_t>(bytes);
   count_ = static_cast<std::uint32_t>(count);
 }
 
@@ -414,6 +435,16 @@ std::vector<TagView> Record::FindAll(int code) const {
     return true;
   });
   return found;
+}
+
+std::size_t Record::Count(int code) const {
+  std::size_t n = 0;
+  if (code >= 1000) return FindAll(code).size();
+  ForEachOwn(tags(), [&](std::size_t, const TagView& tag) {
+    if (tag.code == code) ++n;
+    return true;
+  });
+  return n;
 }
 
 std::string_view Record::Value(int code, std::string_view fallback) const {

@@ -107,6 +107,7 @@ class Record {
   // First tag with the code in the own data (or the extended data for codes >= 1000).
   std::optional<TagView> Find(int code) const;
   std::vector<TagView> FindAll(int code) const;
+  std::size_t Count(int code) const;  // FindAll(code).size()
   bool Has(int code) const { return Find(code).has_value(); }
   // The value of Find(code), or fallback when there is none.
   std::string_view Value(int code, std::string_view fallback = {}) const;

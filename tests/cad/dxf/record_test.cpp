@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,6 +195,66 @@ TEST(RecordText, NumbersAndHandlesRoundTrip) {
   EXPECT_EQ(ParseHandle("10000000000000000"), 0u) << "17 digits do not fit";
   EXPECT_EQ(ParseHandle(""), 0u);
   EXPECT_EQ(ParseHandle("G1"), 0u);
+}
+
+// A record holds its tags packed; what goes in must come out tag for tag, with the line each
+// came from, whatever the lengths of the values and the order of the lines, and an edit of
+// one tag leaves every other as it was.
+std::vector<Tag> Unpacked(const Record& record) {
+  std::vector<Tag> tags;
+  for (const TagView tag : record.tags()) tags.push_back(tag.ToTag());
+  return tags;
+}
+
+void ExpectSameTags(const std::vector<Tag>& got, const std::vector<Tag>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].code, want[i].code) << "tag " << i;
+    EXPECT_EQ(got[i].line, want[i].line) << "tag " << i;
+    EXPECT_EQ(got[i].value, want[i].value) << "tag " << i;
+  }
+}
+
+TEST(RecordPacking, EveryValueAndLineComesBackThroughEdits) {
+  const std::string long_value(20000, 'x');  // a length of three varint bytes
+  const std::vector<Tag> tags = {
+      Tag{0, "LWPOLYLINE", 4000000000u},  // a line near the top of the range
+      Tag{5, "1F", 4000000002u},
+      Tag{1, "", 4000000004u},                   // empty value
+      Tag{1, std::string(127, 'a'), 3999999000u},  // a line before the first tag's
+      Tag{1, std::string(128, 'b'), 0},            // made in memory
+      Tag{1, long_value, 4000001000u},
+      Tag{-1, "negative code", 7},
+      Tag{1071, "highest code", 8},
+      Tag{1001, "APP", 9},
+      Tag{1000, "ümlaut \r text", 10}};
+  Record record(tags);
+  EXPECT_EQ(record.size(), tags.size());
+  EXPECT_EQ(record.line(), 4000000000u);
+  ExpectSameTags(Unpacked(record), tags);
+  EXPECT_EQ(record, Record(record.ToTags())) << "a copy through ToTags equals the original";
+
+  std::vector<Tag> want = tags;
+  record.Set(5, "ABCDEF0123");  // longer, in place
+  want[1].value = "ABCDEF0123";
+  record.Insert(2, Tag{8, "Layer", 0});
+  want.insert(want.begin() + 2, Tag{8, "Layer", 0});
+  record.Insert(3, Tag{62, "1", 123});  // a line of its own, far before the rest
+  want.insert(want.begin() + 3, Tag{62, "1", 123});
+  EXPECT_EQ(record.Remove(1), 4u);
+  want.erase(std::remove_if(want.begin(), want.end(), [](const Tag& t) { return t.code == 1; }),
+             want.end());
+  ExpectSameTags(Unpacked(record), want);
+  EXPECT_EQ(record.handle(), "ABCDEF0123");
+  EXPECT_EQ(record.Find(62)->line, 123u);
+  EXPECT_EQ(record.Value(1000), "ümlaut \r text");
+
+  Record copy = record;
+  Record moved = std::move(copy);
+  EXPECT_EQ(moved, record);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from record is empty
+  EXPECT_EQ(Record().type(), "");
+  EXPECT_EQ(Record().tags().begin(), Record().tags().end());
 }
 
 }  // namespace

@@ -1,24 +1,18 @@
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "basic/convert.h"
 #include "basic/error.h"
-#include "basic/text.h"
-#include "diagrams/diagram_inputs.h"
+#include "diagrams/diagram_checks.h"
+#include "diagrams/engines.h"
 #include "diagrams/steering_diagrams.h"
 #include "drawing/layers.h"
 #include "host/block.h"
-#include "ui/drawing_options.h"
-#include "ui/f_main.h"
-#include "ui/numbers.h"
 
 namespace diagrams {
 
 namespace {
-
-constexpr std::string_view kTitle = "Diagramm Raster";
-// More than any label's width and offsets in text heights.
-constexpr double kLabelExtentFactor = 1024.0;
 
 GridItem Line(host::Point a, host::Point b) {
   return GridItem{false, a, b, {}, {}};
@@ -87,58 +81,48 @@ void Draw(host::Block& space, const GridItem& item, double text_height) {
 
 }  // namespace
 
-void cmd_diag_raster_Click(ui::F_MAIN& form) {
-  ui::AddIn& addin = form.addin();
-  const model::Model& m = addin.model();
-  const basic::Locale& locale = addin.locale();
-  double gv = 0.0;
-  double gh = 0.0;
-  double th = 0.0;
-  double f = 0.0;
-  detail::Stations stations;
+std::optional<std::string> WhyNoGrid(const model::Model& m, const GridOptions& options) {
+  const double th = options.text_height;
+  if (!(th > 0.0)) return std::string(kGridTitle) + ": die Texthöhe ist nicht größer als 0";
+  // The host measures a label as a multiple of its height; a height near the largest
+  // double would make those extents infinite halfway through the grid.
+  if (!std::isfinite(th * kLabelExtentFactor)) {
+    return std::string(kGridTitle) + ": die Texthöhe ist zu groß";
+  }
   try {
-    gv = ui::NumberOr(form.Cb_Diag_Raster_Ver.Text(), kDefaultGridValue, locale);
-    gh = ui::NumberOr(form.Cb_Diag_Raster_Hor.Text(), kDefaultGridValue, locale);
-    th = ui::NumberOr(form.Cb_Diag_TxtH.Text(), kDefaultGridValue, locale);
-    if (th <= 0.0) {
-      throw detail::InputError(std::string(kTitle) + ": die Texthöhe " +
-                               basic::Quoted(form.Cb_Diag_TxtH.Text()) + " ist nicht größer als 0");
-    }
-    // The host measures a label as a multiple of its height; a height near the largest
-    // double would make those extents infinite halfway through the grid.
-    if (!std::isfinite(th * kLabelExtentFactor)) {
-      throw detail::InputError(std::string(kTitle) + ": die Texthöhe " +
-                               basic::Quoted(form.Cb_Diag_TxtH.Text()) + " ist zu groß");
-    }
-    f = detail::Factor(kTitle, form.txt_fakt, locale);
-    stations = detail::TrackStations(kTitle, m);
+    const detail::Stations stations = detail::TrackStations(kGridTitle, m);
     const double length = (static_cast<double>(stations.hi) - stations.lo) * m.Schrittweite;
     if (!std::isfinite(length) || !std::isfinite(stations.hi * m.Schrittweite)) {
-      throw detail::InputError(std::string(kTitle) + ": die Spur ist zu lang zum Zeichnen");
+      return std::string(kGridTitle) + ": die Spur ist zu lang zum Zeichnen";
     }
-    if ((Draws(gv) && f / gv > kMaxGridLines) ||
-        (Draws(gh) && (static_cast<double>(stations.hi) - stations.lo) / gh > kMaxGridLines)) {
-      throw detail::InputError(std::string(kTitle) +
-                               ": der Hilfslinienabstand ergäbe mehr als 1000000 Linien");
+    if ((Draws(options.vertical) && options.factor / options.vertical > kMaxGridLines) ||
+        (Draws(options.horizontal) &&
+         (static_cast<double>(stations.hi) - stations.lo) / options.horizontal > kMaxGridLines)) {
+      return std::string(kGridTitle) + ": der Hilfslinienabstand ergäbe mehr als 1000000 Linien";
     }
   } catch (const detail::InputError& refused) {
-    detail::Report(form, refused.what());
-    return;
+    return refused.what();
   }
+  return std::nullopt;
+}
 
-  if (!addin.AcadApp || !addin.AcadDoc) basic::Raise(basic::ErrorNumber::kObjectNotSet);
-  host::Document& document = *addin.AcadDoc;
-  drawing::EnsureLayer(document, drawing::LayerName(form, drawing::kDiagramAxes.base),
+bool DrawGrid(const model::Model& m, host::Document& document, const GridOptions& options) {
+  if (const auto why = WhyNoGrid(m, options)) {
+    if (options.report) options.report(*why);
+    return false;
+  }
+  const detail::Stations stations = detail::TrackStations(kGridTitle, m);
+  const GridPlan plan =
+      PlanGrid(options.base_point, options.factor, options.vertical, options.horizontal,
+               stations.lo, stations.hi, m.Schrittweite, options.locale);
+  drawing::EnsureLayer(document, drawing::LayerName(drawing::kDiagramAxes.base, options.layers),
                        drawing::kDiagramAxes.color);
-  const std::optional<host::Point> p0 = detail::AskBasePoint(form, kTitle);
-  if (!p0) return;
-
-  const GridPlan plan = PlanGrid(*p0, f, gv, gh, stations.lo, stations.hi, m.Schrittweite, locale);
   const host::BlockPtr space = document.ModelSpace();
-  for (const GridItem& item : plan.axes) Draw(*space, item, th);
-  drawing::EnsureLayer(document, drawing::LayerName(form, drawing::kDiagramGrid.base),
+  for (const GridItem& item : plan.axes) Draw(*space, item, options.text_height);
+  drawing::EnsureLayer(document, drawing::LayerName(drawing::kDiagramGrid.base, options.layers),
                        drawing::kDiagramGrid.color);
-  for (const GridItem& item : plan.grid) Draw(*space, item, th);
+  for (const GridItem& item : plan.grid) Draw(*space, item, options.text_height);
+  return true;
 }
 
 }  // namespace diagrams

@@ -1,21 +1,15 @@
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "basic/text.h"
-#include "diagrams/diagram_inputs.h"
+#include "diagrams/diagram_checks.h"
+#include "diagrams/engines.h"
 #include "diagrams/steering_diagrams.h"
 #include "drawing/layers.h"
-#include "host/wait.h"
 #include "model/geometry.h"
-#include "ui/drawing_options.h"
-#include "ui/f_main.h"
-#include "ui/numbers.h"
 
 namespace diagrams {
-
-namespace {
-constexpr std::string_view kTitle = "Diagramm Lenkwinkel";
-}
 
 double ScaledAngle(const model::Model& m, std::int32_t a, std::int32_t b, std::int32_t s,
                    double factor) {
@@ -37,63 +31,71 @@ std::vector<double> SteeringAngleCurve(const model::Model& m, host::Point p0, st
   return vertices;
 }
 
-void CMD_Diag_LW_Click(ui::F_MAIN& form) {
-  ui::AddIn& addin = form.addin();
-  const model::Model& m = addin.model();
-  const basic::Locale& locale = addin.locale();
-  std::int32_t a = 0;
-  std::int32_t b = 0;
-  double factor = 0.0;
-  detail::Stations stations;
-  std::optional<double> limit;
+namespace {
+
+void Report(const DiagramOptions& options, const std::string& text) {
+  if (options.report) options.report(text);
+}
+
+}  // namespace
+
+std::optional<std::string> WhyNoSteeringAngleDiagram(const model::Model& m, std::int32_t a,
+                                                     std::int32_t b) {
   try {
-    a = detail::UnitNumber(kTitle, form.Txt_Fzg1, locale);
-    b = detail::UnitNumber(kTitle, form.Txt_Tzg2, locale);
-    factor = detail::Factor(kTitle, form.txt_fakt, locale);
-    stations = detail::DriveResult(kTitle, m, a, b);
+    const detail::Stations stations = detail::DriveResult(kAngleTitle, m, a, b);
     if (stations.hi - stations.lo < 1) {
-      throw detail::InputError(std::string(kTitle) +
-                               ": die Spur hat nur einen Punkt, es gibt keine Station zu zeichnen");
+      return std::string(kAngleTitle) +
+             ": die Spur hat nur einen Punkt, es gibt keine Station zu zeichnen";
     }
-    // The maximum of the first unit, written in the vehicle block: no text is no limit (0).
-    const std::string max_text = basic::Trim(m.FzgEinheiten(m.FzgEinheiten.LBound()).MaxLenkwinkel);
-    limit = max_text.empty() ? std::optional<double>(0.0) : ui::TypedNumber(max_text, locale);
   } catch (const detail::InputError& refused) {
-    detail::Report(form, refused.what());
-    return;
+    return refused.what();
   }
+  return std::nullopt;
+}
 
-  const std::optional<host::Point> p0 = detail::AskBasePoint(form, kTitle);
-  if (!p0) return;
+bool DrawSteeringAngleDiagram(const model::Model& m, host::Document& document,
+                              const SteeringAngleOptions& options) {
+  if (const auto why = WhyNoSteeringAngleDiagram(m, options.unit_a, options.unit_b)) {
+    Report(options, *why);
+    return false;
+  }
+  // The maximum of the first unit, written in the vehicle block: no text is no limit (0).
+  const std::string& written = m.FzgEinheiten(m.FzgEinheiten.LBound()).MaxLenkwinkel;
+  const std::string max_text = basic::Trim(written);
+  const std::optional<double> limit =
+      max_text.empty() ? std::optional<double>(0.0) : detail::NumberIn(max_text, options.locale);
 
-  const std::vector<double> curve = SteeringAngleCurve(m, *p0, a, b, factor);
+  const host::Point p0 = options.base_point;
+  const std::vector<double> curve =
+      SteeringAngleCurve(m, p0, options.unit_a, options.unit_b, options.factor);
   const double start_x = curve.front();
   const double end_x = curve[curve.size() - 2];
   const std::vector<double> lower =
-      limit ? std::vector<double>{start_x, p0->y - *limit, end_x, p0->y - *limit}
+      limit ? std::vector<double>{start_x, p0.y - *limit, end_x, p0.y - *limit}
             : std::vector<double>{};
   const std::vector<double> upper =
-      limit ? std::vector<double>{start_x, p0->y + *limit, end_x, p0->y + *limit}
+      limit ? std::vector<double>{start_x, p0.y + *limit, end_x, p0.y + *limit}
             : std::vector<double>{};
   if (!detail::AllFinite(curve) || !detail::AllFinite(lower) || !detail::AllFinite(upper)) {
-    detail::Report(form, std::string(kTitle) + ": die Werte sind zu groß zum Zeichnen");
-    return;
+    Report(options, std::string(kAngleTitle) + ": die Werte sind zu groß zum Zeichnen");
+    return false;
   }
 
-  host::Document& document = *addin.AcadDoc;
-  drawing::EnsureLayer(document, drawing::LayerName(form, drawing::kDiagramAngle.base),
+  drawing::EnsureLayer(document, drawing::LayerName(drawing::kDiagramAngle.base, options.layers),
                        drawing::kDiagramAngle.color);
-  host::ACAD_LWPOLY(addin.AcadApp.get(), curve);
-  drawing::EnsureLayer(document, drawing::LayerName(form, drawing::kDiagramAngleLimit.base),
+  detail::AddPolyline(document, curve);
+  drawing::EnsureLayer(document,
+                       drawing::LayerName(drawing::kDiagramAngleLimit.base, options.layers),
                        drawing::kDiagramAngleLimit.color);
   if (!limit) {
-    detail::Report(form, std::string(kTitle) + ": der maximale Lenkwinkel " +
-                             basic::Quoted(m.FzgEinheiten(m.FzgEinheiten.LBound()).MaxLenkwinkel) +
-                             " der ersten Einheit ist keine Zahl; die Grenzlinien fehlen");
-    return;
+    Report(options, std::string(kAngleTitle) + ": der maximale Lenkwinkel " +
+                        basic::Quoted(written) +
+                        " der ersten Einheit ist keine Zahl; die Grenzlinien fehlen");
+    return true;
   }
-  host::ACAD_LWPOLY(addin.AcadApp.get(), lower);
-  host::ACAD_LWPOLY(addin.AcadApp.get(), upper);
+  detail::AddPolyline(document, lower);
+  detail::AddPolyline(document, upper);
+  return true;
 }
 
 }  // namespace diagrams

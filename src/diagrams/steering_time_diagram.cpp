@@ -1,51 +1,16 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "basic/error.h"
 #include "basic/rounding.h"
-#include "basic/text.h"
-#include "diagrams/diagram_inputs.h"
+#include "diagrams/diagram_checks.h"
+#include "diagrams/engines.h"
 #include "diagrams/steering_diagrams.h"
 #include "drawing/layers.h"
-#include "host/wait.h"
-#include "ui/drawing_options.h"
-#include "ui/f_main.h"
-#include "ui/numbers.h"
 
 namespace diagrams {
-
-namespace {
-
-constexpr std::string_view kTitle = "Diagramm Lenkzeit";
-
-// The smoothing half-width of Cb_Glt_P: 10 for a text that is no number.
-std::int32_t HalfWidth(const host::ComboBox& box, const basic::Locale& locale) {
-  const std::optional<double> value = ui::TypedNumber(box.Text(), locale);
-  if (!value) return kDefaultSmoothing;
-  std::int32_t n = -1;
-  try {
-    n = basic::CLng(*value);
-  } catch (const basic::RuntimeError&) {
-    n = -1;  // beyond a 32-bit whole number
-  }
-  if (n < 0) {
-    throw detail::InputError(std::string(kTitle) + ": die Glättung " + basic::Quoted(box.Text()) +
-                             " Schritte ist keine Schrittzahl von 0 an");
-  }
-  return n;
-}
-
-double Speed(const host::ComboBox& box, const basic::Locale& locale) {
-  const std::optional<double> value = ui::TypedNumber(box.Text(), locale);
-  if (!value || *value <= 0.0) {
-    throw detail::InputError(std::string(kTitle) + ": die Geschwindigkeit " +
-                             basic::Quoted(box.Text()) + " m/s ist keine Zahl größer als 0");
-  }
-  return *value;
-}
-
-}  // namespace
 
 RateCurve SteeringRateCurve(const model::Model& m, host::Point p0, std::int32_t a, std::int32_t b,
                             double factor, double speed) {
@@ -116,58 +81,62 @@ void SmoothInPlace(std::span<double> vertices, std::int32_t half_width) {
   }
 }
 
-void CMD_Diag_LZ_Click(ui::F_MAIN& form) {
-  ui::AddIn& addin = form.addin();
-  const model::Model& m = addin.model();
-  const basic::Locale& locale = addin.locale();
-  std::int32_t a = 0;
-  std::int32_t b = 0;
-  double factor = 0.0;
-  double speed = 0.0;
-  std::int32_t n = 0;
+std::optional<std::string> WhyNoSteeringTimeDiagram(const model::Model& m,
+                                                    const SteeringTimeOptions& options) {
+  if (!(options.speed > 0.0)) {
+    return std::string(kRateTitle) + ": die Geschwindigkeit ist nicht größer als 0";
+  }
+  if (options.half_width < 0) {
+    return std::string(kRateTitle) + ": die Glättung ist keine Schrittzahl von 0 an";
+  }
   try {
-    a = detail::UnitNumber(kTitle, form.Txt_Fzg1, locale);
-    b = detail::UnitNumber(kTitle, form.Txt_Tzg2, locale);
-    factor = detail::Factor(kTitle, form.txt_fakt, locale);
-    speed = Speed(form.Cb_ms, locale);
-    n = HalfWidth(form.Cb_Glt_P, locale);
-    const detail::Stations stations = detail::DriveResult(kTitle, m, a, b);
+    const detail::Stations stations =
+        detail::DriveResult(kRateTitle, m, options.unit_a, options.unit_b);
     if (stations.hi - stations.lo < 2) {
-      throw detail::InputError(std::string(kTitle) +
-                               ": die Spur hat weniger als drei Punkte, es gibt keine "
-                               "Änderung des Winkels zu zeichnen");
+      return std::string(kRateTitle) +
+             ": die Spur hat weniger als drei Punkte, es gibt keine Änderung des Winkels zu "
+             "zeichnen";
     }
   } catch (const detail::InputError& refused) {
-    detail::Report(form, refused.what());
-    return;
+    return refused.what();
   }
+  return std::nullopt;
+}
 
-  const std::optional<host::Point> p0 = detail::AskBasePoint(form, kTitle);
-  if (!p0) return;
-
-  RateCurve curve = SteeringRateCurve(m, *p0, a, b, factor, speed);
-  SmoothInPlace(curve.vertices, n);
-  const double limit = p0->y + m.FzgEinheiten(m.FzgEinheiten.LBound()).LenkzeitMax;
+bool DrawSteeringTimeDiagram(const model::Model& m, host::Document& document,
+                             const SteeringTimeOptions& options) {
+  const auto report = [&options](const std::string& text) {
+    if (options.report) options.report(text);
+  };
+  if (const auto why = WhyNoSteeringTimeDiagram(m, options)) {
+    report(*why);
+    return false;
+  }
+  const host::Point p0 = options.base_point;
+  RateCurve curve =
+      SteeringRateCurve(m, p0, options.unit_a, options.unit_b, options.factor, options.speed);
+  SmoothInPlace(curve.vertices, options.half_width);
+  const double limit = p0.y + m.FzgEinheiten(m.FzgEinheiten.LBound()).LenkzeitMax;
   const std::vector<double> line{curve.vertices.front(), limit,
                                  curve.vertices[curve.vertices.size() - 2], limit};
   if (!detail::AllFinite(curve.vertices) || !detail::AllFinite(line)) {
-    detail::Report(form, std::string(kTitle) + ": die Werte sind zu groß zum Zeichnen");
-    return;
+    report(std::string(kRateTitle) + ": die Werte sind zu groß zum Zeichnen");
+    return false;
   }
 
-  host::Document& document = *addin.AcadDoc;
-  drawing::EnsureLayer(document, drawing::LayerName(form, drawing::kDiagramRate.base),
+  drawing::EnsureLayer(document, drawing::LayerName(drawing::kDiagramRate.base, options.layers),
                        drawing::kDiagramRate.color);
-  host::ACAD_LWPOLY(addin.AcadApp.get(), curve.vertices);
-  drawing::EnsureLayer(document, drawing::LayerName(form, drawing::kDiagramRateLimit.base),
+  detail::AddPolyline(document, curve.vertices);
+  drawing::EnsureLayer(document,
+                       drawing::LayerName(drawing::kDiagramRateLimit.base, options.layers),
                        drawing::kDiagramRateLimit.color);
-  host::ACAD_LWPOLY(addin.AcadApp.get(), line);
+  detail::AddPolyline(document, line);
   if (curve.carried > 0) {
-    detail::Report(form, std::string(kTitle) + ": an " + std::to_string(curve.carried) +
-                             " Station(en), zuerst Station " + std::to_string(curve.first_carried) +
-                             ", liegen zwei Spurpunkte aufeinander; dort gilt die Höhe der "
-                             "Station davor");
+    report(std::string(kRateTitle) + ": an " + std::to_string(curve.carried) +
+           " Station(en), zuerst Station " + std::to_string(curve.first_carried) +
+           ", liegen zwei Spurpunkte aufeinander; dort gilt die Höhe der Station davor");
   }
+  return true;
 }
 
 }  // namespace diagrams

@@ -188,7 +188,115 @@ bool NormalizeCoordinateOrder(Record& record) {
   return moved;
 }
 
+// --- Slot -------------------------------------------------------------------------------
+
+Slot Slot::OfEntity(EntityList& list, EntityIt it) {
+  Slot slot;
+  slot.kind = RecordKind::kEntity;
+  slot.owner = &list;
+  slot.it = it;
+  return slot;
+}
+
+Slot Slot::OfFollower(EntityList& list, EntityIt it, std::size_t index) {
+  Slot slot = OfEntity(list, it);
+  slot.kind = RecordKind::kFollower;
+  slot.follower = static_cast<std::uint32_t>(index);
+  return slot;
+}
+
+Slot Slot::OfTableHead(Table& table) {
+  Slot slot;
+  slot.kind = RecordKind::kTableHead;
+  slot.owner = &table;
+  return slot;
+}
+
+Slot Slot::OfTableEntry(Table& table, RecordIt it) {
+  Slot slot;
+  slot.kind = RecordKind::kTableEntry;
+  slot.owner = &table;
+  slot.it = it;
+  return slot;
+}
+
+Slot Slot::OfBlockBegin(Section& section, BlockIt it) {
+  Slot slot;
+  slot.kind = RecordKind::kBlockBegin;
+  slot.owner = &section;
+  slot.it = it;
+  return slot;
+}
+
+Slot Slot::OfBlockEnd(Block& block) {
+  Slot slot;
+  slot.kind = RecordKind::kBlockEnd;
+  slot.owner = &block;
+  return slot;
+}
+
+Slot Slot::OfObject(RecordList& list, RecordIt it) {
+  Slot slot;
+  slot.kind = RecordKind::kObject;
+  slot.owner = &list;
+  slot.it = it;
+  return slot;
+}
+
+Record* Slot::record() const {
+  switch (kind) {
+    case RecordKind::kEntity:
+      return &entity_it()->record;
+    case RecordKind::kFollower: {
+      std::vector<Record>& followers = entity_it()->followers;
+      return follower < followers.size() ? &followers[follower] : nullptr;
+    }
+    case RecordKind::kTableHead:
+      return &B::head(*static_cast<Table*>(owner));
+    case RecordKind::kTableEntry:
+    case RecordKind::kObject:
+      return &*record_it();
+    case RecordKind::kBlockBegin:
+      return &B::begin(*block_it());
+    case RecordKind::kBlockEnd:
+      return &B::end(*static_cast<Block*>(owner));
+    case RecordKind::kOther:
+      break;
+  }
+  return nullptr;
+}
+
 // --- Impl -------------------------------------------------------------------------------
+
+Location Drawing::Impl::LocationOf(const Slot& slot) const {
+  Location location;
+  location.record = slot.record();
+  location.kind = slot.kind;
+  const auto block_of = [&](const void* list) -> Block* {
+    const auto it = block_of_list.find(static_cast<const EntityList*>(list));
+    return it == block_of_list.end() ? nullptr : it->second;
+  };
+  switch (slot.kind) {
+    case RecordKind::kEntity:
+    case RecordKind::kFollower:
+      location.entity = &*slot.entity_it();
+      location.block = block_of(slot.owner);
+      break;
+    case RecordKind::kTableHead:
+    case RecordKind::kTableEntry:
+      location.table = static_cast<Table*>(slot.owner);
+      break;
+    case RecordKind::kBlockBegin:
+      location.block = &*slot.block_it();
+      break;
+    case RecordKind::kBlockEnd:
+      location.block = static_cast<Block*>(slot.owner);
+      break;
+    default:
+      break;
+  }
+  return location;
+}
 
 void Drawing::Impl::RegisterHandle(Record& record, Slot slot) {
   const std::string_view text = record.handle();
@@ -206,7 +314,7 @@ void Drawing::Impl::RegisterHandle(Record& record, Slot slot) {
 void Drawing::Impl::Unregister(const Record& record) {
   const std::uint64_t h = ParseHandle(record.handle());
   const auto it = by_handle.find(h);
-  if (it != by_handle.end() && it->second.location.record == &record) by_handle.erase(it);
+  if (it != by_handle.end() && it->second.record() == &record) by_handle.erase(it);
 }
 
 void Drawing::Impl::UnregisterEntity(const Entity& entity) {
@@ -464,9 +572,7 @@ Table& Drawing::EnsureTable(std::string_view name) {
   head_record.Append(Tag{70, "0"});
   B::end(table) = Record(std::vector<Tag>{Tag{0, "ENDTAB"}});
   impl_->tables_by_name.emplace(UpperKey(name), &table);
-  Slot slot;
-  slot.location = Location{&head_record, RecordKind::kTableHead, nullptr, nullptr, &table};
-  impl_->RegisterHandle(head_record, slot);
+  impl_->RegisterHandle(head_record, Slot::OfTableHead(table));
   return table;
 }
 
@@ -490,11 +596,7 @@ Record& Drawing::AddTableEntry(Table& table, Record entry) {
   items.push_back(std::move(entry));
   const auto it = std::prev(items.end());
   B::by_name(table).emplace(key, it);
-  Slot slot;
-  slot.location = Location{&*it, RecordKind::kTableEntry, nullptr, nullptr, &table};
-  slot.record_list = &B::entries(table);
-  slot.record_it = it;
-  impl_->RegisterHandle(*it, slot);
+  impl_->RegisterHandle(*it, Slot::OfTableEntry(table, it));
   return *it;
 }
 
@@ -568,15 +670,8 @@ Block& Drawing::AddBlock(std::string_view name, const Point& base) {
   B::end(block) = Record(std::move(end));
   impl_->blocks_by_name.emplace(UpperKey(name), &block);
   impl_->block_of_list.emplace(&block.entities(), &block);
-  Slot begin_slot;
-  begin_slot.location =
-      Location{&B::begin(block), RecordKind::kBlockBegin, nullptr, &block, nullptr};
-  begin_slot.block_section = &section;
-  begin_slot.block_it = it;
-  impl_->RegisterHandle(B::begin(block), begin_slot);
-  Slot end_slot;
-  end_slot.location = Location{&B::end(block), RecordKind::kBlockEnd, nullptr, &block, nullptr};
-  impl_->RegisterHandle(B::end(block), end_slot);
+  impl_->RegisterHandle(B::begin(block), Slot::OfBlockBegin(section, it));
+  impl_->RegisterHandle(B::end(block), Slot::OfBlockEnd(block));
   return block;
 }
 
@@ -648,15 +743,9 @@ Entity& Drawing::AppendEntity(EntityList& list, Entity entity) {
   auto& items = B::items(list);
   items.push_back(std::move(entity));
   const auto it = std::prev(items.end());
-  Slot slot;
-  slot.location = Location{&it->record, RecordKind::kEntity, &*it, block, nullptr};
-  slot.entity_list = &list;
-  slot.entity_it = it;
-  impl_->RegisterHandle(it->record, slot);
-  for (Record& follower : it->followers) {
-    Slot f;
-    f.location = Location{&follower, RecordKind::kFollower, &*it, block, nullptr};
-    impl_->RegisterHandle(follower, f);
+  impl_->RegisterHandle(it->record, Slot::OfEntity(list, it));
+  for (std::size_t i = 0; i < it->followers.size(); ++i) {
+    impl_->RegisterHandle(it->followers[i], Slot::OfFollower(list, it, i));
   }
   return *it;
 }
@@ -695,55 +784,51 @@ Record& Drawing::AppendObject(Record object) {
   auto& items = B::items(B::records(section));
   items.push_back(std::move(object));
   const auto it = std::prev(items.end());
-  Slot slot;
-  slot.location = Location{&*it, RecordKind::kObject, nullptr, nullptr, nullptr};
-  slot.record_list = &B::records(section);
-  slot.record_it = it;
-  impl_->RegisterHandle(*it, slot);
+  impl_->RegisterHandle(*it, Slot::OfObject(B::records(section), it));
   return *it;
 }
 
 Record* Drawing::FindByHandle(std::string_view handle) {
   const auto it = impl_->by_handle.find(ParseHandle(handle));
-  return it == impl_->by_handle.end() ? nullptr : it->second.location.record;
+  return it == impl_->by_handle.end() ? nullptr : it->second.record();
 }
 
 const Record* Drawing::FindByHandle(std::string_view handle) const {
   const auto it = impl_->by_handle.find(ParseHandle(handle));
-  return it == impl_->by_handle.end() ? nullptr : it->second.location.record;
+  return it == impl_->by_handle.end() ? nullptr : it->second.record();
 }
 
 Location Drawing::Locate(std::string_view handle) {
   const auto it = impl_->by_handle.find(ParseHandle(handle));
-  return it == impl_->by_handle.end() ? Location{} : it->second.location;
+  return it == impl_->by_handle.end() ? Location{} : impl_->LocationOf(it->second);
 }
 
 bool Drawing::Erase(std::string_view handle) {
   const auto found = impl_->by_handle.find(ParseHandle(handle));
   if (found == impl_->by_handle.end()) return false;
   const Slot slot = found->second;
-  switch (slot.location.kind) {
+  switch (slot.kind) {
     case RecordKind::kEntity:
-      impl_->UnregisterEntity(*slot.entity_it);
-      B::items(*slot.entity_list).erase(slot.entity_it);
+      impl_->UnregisterEntity(*slot.entity_it());
+      B::items(*static_cast<EntityList*>(slot.owner)).erase(slot.entity_it());
       return true;
     case RecordKind::kTableEntry: {
-      Table& table = *slot.location.table;
-      const auto by_name = B::by_name(table).find(UpperKey(slot.record_it->Value(2)));
-      if (by_name != B::by_name(table).end() && by_name->second == slot.record_it) {
+      Table& table = *static_cast<Table*>(slot.owner);
+      const auto by_name = B::by_name(table).find(UpperKey(slot.record_it()->Value(2)));
+      if (by_name != B::by_name(table).end() && by_name->second == slot.record_it()) {
         B::by_name(table).erase(by_name);
       }
-      impl_->Unregister(*slot.record_it);
-      B::items(*slot.record_list).erase(slot.record_it);
+      impl_->Unregister(*slot.record_it());
+      B::items(B::entries(table)).erase(slot.record_it());
       return true;
     }
     case RecordKind::kObject:
-      impl_->Unregister(*slot.record_it);
-      B::items(*slot.record_list).erase(slot.record_it);
+      impl_->Unregister(*slot.record_it());
+      B::items(*static_cast<RecordList*>(slot.owner)).erase(slot.record_it());
       return true;
     case RecordKind::kBlockBegin:
-      impl_->UnregisterBlock(*slot.block_it);
-      B::blocks(*slot.block_section).erase(slot.block_it);
+      impl_->UnregisterBlock(*slot.block_it());
+      B::blocks(*static_cast<Section*>(slot.owner)).erase(slot.block_it());
       return true;
     default:
       throw std::invalid_argument("the record with handle " + std::string(handle) +

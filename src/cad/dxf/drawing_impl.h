@@ -13,15 +13,33 @@
 
 namespace cad::dxf {
 
-// Where an indexed record sits, so that it can be found and erased in O(1).
+// Where an indexed record sits, so that it can be found and erased in O(1). Held once per
+// handle, so kept small (32 bytes); the Location of a handle is derived from it.
 struct Slot {
-  Location location;
-  EntityList* entity_list = nullptr;  // kEntity
-  std::list<Entity>::iterator entity_it{};
-  RecordList* record_list = nullptr;  // kTableEntry, kObject
-  std::list<Record>::iterator record_it{};
-  Section* block_section = nullptr;  // kBlockBegin
-  std::list<Block>::iterator block_it{};
+  using EntityIt = std::list<Entity>::iterator;
+  using RecordIt = std::list<Record>::iterator;
+  using BlockIt = std::list<Block>::iterator;
+
+  static Slot OfEntity(EntityList& list, EntityIt it);
+  static Slot OfFollower(EntityList& list, EntityIt it, std::size_t index);
+  static Slot OfTableHead(Table& table);
+  static Slot OfTableEntry(Table& table, RecordIt it);
+  static Slot OfBlockBegin(Section& section, BlockIt it);
+  static Slot OfBlockEnd(Block& block);
+  static Slot OfObject(RecordList& list, RecordIt it);
+
+  // The record the slot stands for.
+  Record* record() const;
+  EntityIt entity_it() const { return std::get<EntityIt>(it); }
+  RecordIt record_it() const { return std::get<RecordIt>(it); }
+  BlockIt block_it() const { return std::get<BlockIt>(it); }
+
+  RecordKind kind = RecordKind::kOther;
+  std::uint32_t follower = 0;  // kFollower: its index among the entity's followers
+  // By kind: the EntityList (kEntity, kFollower), the Table (kTableHead, kTableEntry), the
+  // BLOCKS Section (kBlockBegin), the Block (kBlockEnd), the RecordList (kObject).
+  void* owner = nullptr;
+  std::variant<std::monostate, EntityIt, RecordIt, BlockIt> it;
 };
 
 struct Drawing::Impl {
@@ -46,6 +64,9 @@ struct Drawing::Impl {
   std::unordered_map<std::string, Block*> blocks_by_name;     // upper-case name
   std::unordered_map<const EntityList*, Block*> block_of_list;
   int version_number = 1009;
+
+  // What the slot's handle stands for.
+  Location LocationOf(const Slot& slot) const;
 
   // Indexing. Register* throw std::invalid_argument for a handle that is taken.
   void RegisterHandle(Record& record, Slot slot);

@@ -621,18 +621,12 @@ void Parser::ReadRecords(RecordList& list) {
 // Every record that can carry a handle, with where it sits.
 template <class Visit>
 void ForEachIndexable(Drawing::Impl& d, Visit&& visit) {
-  auto visit_entities = [&](EntityList& list, Block* block) {
+  auto visit_entities = [&](EntityList& list) {
     auto& items = B::items(list);
     for (auto it = items.begin(); it != items.end(); ++it) {
-      Slot slot;
-      slot.location = Location{&it->record, RecordKind::kEntity, &*it, block, nullptr};
-      slot.entity_list = &list;
-      slot.entity_it = it;
-      visit(it->record, slot);
-      for (Record& follower : it->followers) {
-        Slot f;
-        f.location = Location{&follower, RecordKind::kFollower, &*it, block, nullptr};
-        visit(follower, f);
+      visit(it->record, Slot::OfEntity(list, it));
+      for (std::size_t i = 0; i < it->followers.size(); ++i) {
+        visit(it->followers[i], Slot::OfFollower(list, it, i));
       }
     }
   };
@@ -640,47 +634,29 @@ void ForEachIndexable(Drawing::Impl& d, Visit&& visit) {
     switch (section.kind()) {
       case SectionKind::kTables:
         for (Table& table : B::tables(section)) {
-          Slot head;
-          head.location =
-              Location{&B::head(table), RecordKind::kTableHead, nullptr, nullptr, &table};
-          visit(B::head(table), head);
+          visit(B::head(table), Slot::OfTableHead(table));
           auto& entries = B::items(B::entries(table));
           for (auto it = entries.begin(); it != entries.end(); ++it) {
-            Slot slot;
-            slot.location = Location{&*it, RecordKind::kTableEntry, nullptr, nullptr, &table};
-            slot.record_list = &B::entries(table);
-            slot.record_it = it;
-            visit(*it, slot);
+            visit(*it, Slot::OfTableEntry(table, it));
           }
         }
         break;
       case SectionKind::kBlocks: {
         auto& blocks = B::blocks(section);
         for (auto it = blocks.begin(); it != blocks.end(); ++it) {
-          Slot begin;
-          begin.location =
-              Location{&B::begin(*it), RecordKind::kBlockBegin, nullptr, &*it, nullptr};
-          begin.block_section = &section;
-          begin.block_it = it;
-          visit(B::begin(*it), begin);
-          visit_entities(B::entities(*it), &*it);
-          Slot end;
-          end.location = Location{&B::end(*it), RecordKind::kBlockEnd, nullptr, &*it, nullptr};
-          visit(B::end(*it), end);
+          visit(B::begin(*it), Slot::OfBlockBegin(section, it));
+          visit_entities(B::entities(*it));
+          visit(B::end(*it), Slot::OfBlockEnd(*it));
         }
         break;
       }
       case SectionKind::kEntities:
-        visit_entities(B::entities(section), nullptr);
+        visit_entities(B::entities(section));
         break;
       case SectionKind::kObjects: {
         auto& records = B::items(B::records(section));
         for (auto it = records.begin(); it != records.end(); ++it) {
-          Slot slot;
-          slot.location = Location{&*it, RecordKind::kObject, nullptr, nullptr, nullptr};
-          slot.record_list = &B::records(section);
-          slot.record_it = it;
-          visit(*it, slot);
+          visit(*it, Slot::OfObject(B::records(section), it));
         }
         break;
       }
@@ -741,9 +717,8 @@ void Parser::Index() {
   // Followers made here take their entity as owner.
   if (d_.version_number >= 1012) {
     ForEachIndexable(d_, [&](Record& record, const Slot& slot) {
-      if (slot.location.kind == RecordKind::kFollower && record.line() == 0 &&
-          record.owner().empty()) {
-        d_.GiveOwner(record, slot.location.entity->handle());
+      if (slot.kind == RecordKind::kFollower && record.line() == 0 && record.owner().empty()) {
+        d_.GiveOwner(record, slot.entity_it()->handle());
       }
     });
   }

@@ -1,12 +1,15 @@
 #include "cad/dxf/record.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "basic/text.h"
 #include "cad/dxf/errors.h"
@@ -59,29 +62,127 @@ std::uint64_t LineField(const TagView& tag, std::uint32_t base) {
   return 1 + ZigZag(static_cast<std::int64_t>(tag.line) - static_cast<std::int64_t>(base));
 }
 
-std::size_t PackedSize(const TagView& tag, std::uint32_t base) {
+// Texts that very many records repeat (record types, subclass markers, the names of layers,
+// linetypes, text styles and applications) are held once for the whole program, and a
+// record keeps only their number. The pool only grows, so a view of a pooled text stays
+// good; it holds at most kChunks * kChunkSize texts, and a text that finds it full stays in
+// its record.
+class TextPool {
+ public:
+  static TextPool& Instance() {
+    static TextPool pool;
+    return pool;
+  }
+
+  // The number (from 1) of the text, 0 when it is not pooled.
+  std::uint32_t Number(std::string_view text) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto it = numbers_.find(text); it != numbers_.end()) return it->second;
+    const std::uint32_t index = size_.load(std::memory_order_relaxed);
+    if (index >= kChunks * kChunkSize) return 0;
+    std::string* chunk = chunks_[index / kChunkSize].load(std::memory_order_relaxed);
+    if (chunk == nullptr) {
+      chunk = new std::string[kChunkSize];  // never freed: views of the texts live on
+      chunks_[index / kChunkSize].store(chunk, std::memory_order_release);
+    }
+    std::string& stored = chunk[index % kChunkSize];
+    stored.assign(text);
+    size_.store(index + 1, std::memory_order_release);
+    numbers_.emplace(std::string_view(stored), index + 1);
+    return index + 1;
+  }
+
+  std::string_view Text(std::uint32_t number) const {
+    const std::uint32_t index = number - 1;
+    return chunks_[index / kChunkSize].load(std::memory_order_acquire)[index % kChunkSize];
+  }
+
+ private:
+  static constexpr std::uint32_t kChunkSize = 4096;
+  static constexpr std::uint32_t kChunks = 16;
+
+  TextPool() {
+    for (auto& chunk : chunks_) chunk.store(nullptr, std::memory_order_relaxed);
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string_view, std::uint32_t> numbers_;  // views of the stored texts
+  std::array<std::atomic<std::string*>, kChunks> chunks_;
+  std::atomic<std::uint32_t> size_{0};
+};
+
+// Whether the tag's value goes to the pool: the codes whose texts repeat from record to
+// record, and only texts long enough for a number to be shorter.
+std::uint32_t PoolNumber(const TagView& tag) {
+  switch (tag.code) {
+    case 0:     // record type
+    case 6:     // linetype
+    case 7:     // text style
+    case 8:     // layer
+    case 100:   // subclass marker
+    case 1001:  // application
+      break;
+    default:
+      return 0;
+  }
+  const std::string_view text = tag.value;
+  if (text.size() < 4 || text.size() > 64) return 0;
+  // The last texts this thread pooled, by a cheap hash, before the pool's lock.
+  struct Recent {
+    std::string_view text;  // the pooled text
+    std::uint32_t number = 0;
+  };
+  thread_local std::array<Recent, 256> recent{};
+  const std::size_t slot = (text.size() * 31 + static_cast<unsigned char>(text[0]) +
+                            static_cast<unsigned char>(text[text.size() / 2]) * 13 +
+                            static_cast<unsigned char>(text.back()) * 7) &
+                           255;
+  if (recent[slot].number != 0 && recent[slot].text == text) return recent[slot].number;
+  TextPool& pool = TextPool::Instance();
+  const std::uint32_t number = pool.Number(text);
+  if (number != 0) recent[slot] = Recent{pool.Text(number), number};
+  return number;
+}
+
+std::uint64_t ValueField(const TagView& tag, std::uint32_t pooled) {
+  return pooled != 0 ? (static_cast<std::uint64_t>(pooled) << 1) | 1
+                     : static_cast<std::uint64_t>(tag.value.size()) << 1;
+}
+
+std::size_t PackedSize(const TagView& tag, std::uint32_t base, std::uint32_t pooled) {
   if (tag.code < -32768 || tag.code > 32767) {
     throw std::invalid_argument("group code " + std::to_string(tag.code) + " out of range");
   }
-  return 2 + VarintSize(LineField(tag, base)) + VarintSize(tag.value.size()) + tag.value.size();
+  return 2 + VarintSize(LineField(tag, base)) + VarintSize(ValueField(tag, pooled)) +
+         (pooled != 0 ? 0 : tag.value.size());
 }
 
-// Writes one tag, PackedSize(tag, base) bytes; gives the end.
-char* WriteTag(char* out, const TagView& tag, std::uint32_t base) {
+// Writes one tag, PackedSize(tag, base, pooled) bytes; gives the end.
+char* WriteTag(char* out, const TagView& tag, std::uint32_t base, std::uint32_t pooled) {
   const auto code = static_cast<std::uint16_t>(static_cast<std::int16_t>(tag.code));
   *out++ = static_cast<char>(code & 0xFF);
   *out++ = static_cast<char>(code >> 8);
   out = WriteVarint(out, LineField(tag, base));
-  out = WriteVarint(out, tag.value.size());
+  out = WriteVarint(out, ValueField(tag, pooled));
+  if (pooled != 0) return out;
   if (!tag.value.empty()) std::memcpy(out, tag.value.data(), tag.value.size());
   return out + tag.value.size();
 }
 
 void PutTag(std::string& out, const TagView& tag, std::uint32_t base) {
+  const std::uint32_t pooled = PoolNumber(tag);
   const std::size_t at = out.size();
-  out.resize(at + PackedSize(tag, base));
-  WriteTag(out.data() + at, tag, base);
+  out.resize(at + PackedSize(tag, base, pooled));
+  WriteTag(out.data() + at, tag, base, pooled);
 }
+
+}  // namespace
+
+std::string_view detail::PooledText(std::uint32_t number) {
+  return TextPool::Instance().Text(number);
+}
+
+namespace {
 
 using detail::LineOf;
 using detail::RawTag;
@@ -320,7 +421,12 @@ bool operator==(const Record& a, const Record& b) {
 void Record::Pack(const TagView* tags, std::size_t count) {
   std::size_t bytes = 0;
   const std::uint32_t base = count > 0 ? tags[0].line : 0;
-  for (std::size_t i = 0; i < count; ++i) bytes += PackedSize(tags[i], i == 0 ? 0 : base);
+  thread_local std::vector<std::uint32_t> pooled;
+  pooled.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    pooled[i] = PoolNumber(tags[i]);
+    bytes += PackedSize(tags[i], i == 0 ? 0 : base, pooled[i]);
+  }
   if (bytes > UINT32_MAX || count > UINT32_MAX) {
     throw std::length_error("Record: too many tags for one record");
   }
@@ -328,7 +434,9 @@ void Record::Pack(const TagView* tags, std::size_t count) {
   if (bytes > 0) {
     data = std::make_unique_for_overwrite<char[]>(bytes);
     char* out = data.get();
-    for (std::size_t i = 0; i < count; ++i) out = WriteTag(out, tags[i], i == 0 ? 0 : base);
+    for (std::size_t i = 0; i < count; ++i) {
+      out = WriteTag(out, tags[i], i == 0 ? 0 : base, pooled[i]);
+    }
   }
   data_ = std::move(data);
   size_ = static_cast<std::uint32_t>(bytes);

@@ -179,6 +179,9 @@ inline std::uint64_t GetVarint(const char*& p) {
   }
 }
 
+// A text the record keeps by its number in the program's pool of repeated texts.
+std::string_view PooledText(std::uint32_t number);
+
 inline std::int64_t UnZigZag(std::uint64_t v) {
   return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
@@ -209,9 +212,13 @@ inline RawTag ReadRaw(const char*& p) {
   raw.line_at = p;
   while (static_cast<unsigned char>(*p) >= 0x80) ++p;
   ++p;
-  const std::uint64_t length = ReadVarint(p);
-  raw.value = std::string_view(p, length);
-  p += length;
+  const std::uint64_t field = ReadVarint(p);
+  if ((field & 1) != 0) {
+    raw.value = PooledText(static_cast<std::uint32_t>(field >> 1));
+  } else {
+    raw.value = std::string_view(p, field >> 1);
+    p += field >> 1;
+  }
   return raw;
 }
 

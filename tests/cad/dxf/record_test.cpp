@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "cad/dxf/errors.h"
 #include "cad/dxf/record.h"
@@ -255,6 +258,36 @@ TEST(RecordPacking, EveryValueAndLineComesBackThroughEdits) {
   EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from record is empty
   EXPECT_EQ(Record().type(), "");
   EXPECT_EQ(Record().tags().begin(), Record().tags().end());
+}
+
+// Layer names, record types and the like are held once for the program; whatever their
+// number and however many threads pack records at once, each record gives back its own.
+TEST(RecordPacking, RepeatedTextsComeBackFromAnyNumberOfRecordsAndThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 20000;  // more names than the pool keeps: the rest stay inline
+  std::vector<std::vector<Record>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &made] {
+      for (int i = 0; i < kPerThread; ++i) {
+        const std::string layer = "Layer " + std::to_string(t) + "/" + std::to_string(i);
+        made[t].push_back(Record("LINE", {Tag{100, "AcDbEntity"}, Tag{8, layer},
+                                          Tag{6, "DASHED"}, Tag{8, std::string(65, 'L')}}));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kPerThread; i += 997) {
+      const Record& r = made[t][i];
+      EXPECT_EQ(r.type(), "LINE");
+      EXPECT_EQ(r.Value(8), "Layer " + std::to_string(t) + "/" + std::to_string(i));
+      EXPECT_EQ(r.Value(6), "DASHED");
+      EXPECT_EQ(r.FindAll(8).back().value, std::string(65, 'L'));
+    }
+    const Record& last = made[t].back();
+    EXPECT_EQ(last.Value(8), "Layer " + std::to_string(t) + "/" + std::to_string(kPerThread - 1));
+  }
 }
 
 }  // namespace

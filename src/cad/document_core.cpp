@@ -14,7 +14,19 @@ namespace cad {
 DocumentCore::DocumentCore(dxf::Drawing drawing, std::filesystem::path path)
     : drawing_(std::move(drawing)), path_(std::move(path)) {}
 
-DocumentCore::~DocumentCore() = default;
+DocumentCore::~DocumentCore() {
+  // Slots that outlive the drawing (held by host objects still around) see its entities
+  // erased, and never reach back into them.
+  const auto forget = [](dxf::EntityList& list) {
+    for (dxf::Entity& entity : list) {
+      if (entity.host.value == nullptr) continue;
+      static_cast<EntitySlot*>(entity.host.value)->entity = nullptr;
+      entity.host.value = nullptr;
+    }
+  };
+  forget(drawing_.entities());
+  for (dxf::Block* block : drawing_.Blocks()) forget(block->entities());
+}
 
 LispSession& DocumentCore::lisp() {
   if (!lisp_) lisp_ = std::make_unique<LispSession>(*this);
@@ -47,8 +59,12 @@ SlotPtr DocumentCore::NewSlot(dxf::Entity& entity, dxf::Block* block) {
 }
 
 SlotPtr DocumentCore::SlotOf(dxf::Entity& entity, dxf::Block* block) {
-  if (!entity.host.value) entity.host.value = NewSlot(entity, block);
-  return std::static_pointer_cast<EntitySlot>(entity.host.value);
+  if (entity.host.value != nullptr) {
+    return static_cast<EntitySlot*>(entity.host.value)->shared_from_this();
+  }
+  SlotPtr slot = NewSlot(entity, block);
+  entity.host.value = slot.get();
+  return slot;
 }
 
 SlotPtr DocumentCore::FindEntity(std::string_view handle) {
@@ -238,7 +254,7 @@ void DocumentCore::Erase(const std::vector<SlotPtr>& slots) {
     }
     if (left > 0) {
       drawing_.EraseEntities(list, [](const dxf::Entity& e) {
-        const auto* slot = static_cast<const EntitySlot*>(e.host.value.get());
+        const auto* slot = static_cast<const EntitySlot*>(e.host.value);
         return slot != nullptr && slot->entity == nullptr;
       });
     }
@@ -269,7 +285,7 @@ void DocumentCore::Record(const dxf::EntityList& list, const std::vector<const d
   std::unordered_set<std::string> gained(open_step_.gained.begin(), open_step_.gained.end());
   std::unordered_set<std::string> dropped;
   const auto keep = [&](const dxf::Entity& e) {
-    const auto* slot = static_cast<const EntitySlot*>(e.host.value.get());
+    const auto* slot = static_cast<const EntitySlot*>(e.host.value);
     const std::string handle = slot != nullptr ? slot->handle : std::string(e.handle());
     if (gained.count(handle) != 0) {
       dropped.insert(handle);

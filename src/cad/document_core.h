@@ -28,10 +28,18 @@ class Document;
 class LispSession;
 class PlanIndex;
 
-// One entity of the drawing as host objects see it, held by the entity's host link from its
-// first use on. entity becomes nullptr when the entity is erased; the slot itself lives on
-// in every object that holds it.
-struct EntitySlot {
+// One entity of the drawing as host objects see it: made on first use, found through the
+// entity's host link as long as anyone holds it, and gone with the last holder (so that an
+// entity drawn and let go costs nothing here). entity becomes nullptr when the entity is
+// erased or its drawing closed; the slot itself lives on in every object that holds it.
+struct EntitySlot : std::enable_shared_from_this<EntitySlot> {
+  EntitySlot() = default;
+  EntitySlot(const EntitySlot&) = delete;
+  EntitySlot& operator=(const EntitySlot&) = delete;
+  ~EntitySlot() {
+    if (entity != nullptr) entity->host.value = nullptr;
+  }
+
   dxf::Entity* entity = nullptr;
   dxf::Block* block = nullptr;  // the block definition holding it; nullptr: model space
   std::string handle;           // the drawing's handle, or one given in memory (see below)
@@ -93,6 +101,8 @@ class DocumentCore {
   // --- entities -------------------------------------------------------------------------
   // The slot of a live entity (made on first use).
   SlotPtr SlotOf(dxf::Entity& entity, dxf::Block* block);
+  // Keeps the slot as long as the drawing is open: it holds what the drawing cannot store.
+  void Keep(const SlotPtr& slot) { kept_.push_back(slot); }
   // The live entity with the handle (any case), or nullptr.
   SlotPtr FindEntity(std::string_view handle);
   // Whether the handle belonged to an entity erased in this session.
@@ -207,6 +217,7 @@ class DocumentCore {
 
   // Handles given in memory to entities of a drawing that stores none; never written.
   std::unordered_map<std::uint64_t, SlotPtr> synthetic_;
+  std::vector<SlotPtr> kept_;
   std::uint64_t next_synthetic_ = 0;
   std::unordered_set<std::uint64_t> erased_;
 

@@ -114,6 +114,7 @@ class EntityImpl : public Iface {
     dxf::Record& r = Rec();
     if (core_->drawing().version_number() < 1015) {
       slot_->memory_lineweight = lineweight;  // the file's version has no place for it
+      core_->Keep(slot_);
     } else if (lineweight == host::kLineweightByLayer) {
       r.Remove(370);
     } else {

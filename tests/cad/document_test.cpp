@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -380,6 +381,60 @@ TEST(HandleToObject, AnR12DrawingWithoutHandlesGivesHandlesInMemoryOnly) {
   doc->Save();
   const cad::dxf::Drawing saved = cad::dxf::Drawing::Read(path);
   for (const cad::dxf::Entity* e : saved.ModelSpace()) EXPECT_TRUE(e->record.handle().empty());
+}
+
+// An entity drawn and let go keeps nothing of the host objects that were made for it, yet
+// every object for it, made at any time, is the same entity: a change through one shows
+// through all, an erasure fails them all, and what only the session holds (the lineweight of
+// a drawing whose version stores none) stays when the objects are gone.
+TEST(EntityObjects, LetGoAndMadeAgainAreTheSameEntity) {
+  for (const char* version : {"AC1015", "AC1009"}) {
+    SCOPED_TRACE(version);
+    const auto folder = std::filesystem::temp_directory_path() / "velvotra-entity-objects";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / (std::string(version) + ".dxf");
+    cad::dxf::Drawing::Create(version).Save(path, cad::dxf::SaveOptions{false});
+    auto app = cad::Application::Create();
+    auto doc = std::dynamic_pointer_cast<cad::Document>(app->Open(path));
+    ASSERT_TRUE(doc);
+    std::string handle;
+    {
+      auto line = doc->ModelSpace()->AddLine({0, 0, 0}, {10, 0, 0});
+      handle = line->Handle();
+      line->SetLineweight(30);
+    }
+    const cad::dxf::Record* record = doc->core()->drawing().FindByHandle(handle);
+    ASSERT_NE(record, nullptr);
+    auto first = std::dynamic_pointer_cast<host::Entity>(doc->HandleToObject(handle));
+    auto second = std::dynamic_pointer_cast<host::Entity>(doc->HandleToObject(handle));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Lineweight(), 30) << "kept after its object was let go";
+    doc->Layers()->Add("Achsen");
+    first->SetLayer("Achsen");
+    EXPECT_EQ(second->Layer(), "Achsen");
+    first.reset();
+    EXPECT_EQ(second->Layer(), "Achsen");
+    second->Delete();
+    EXPECT_EQ(ErrorOf([&] { (void)second->Layer(); }), errors::kObjectErased);
+    EXPECT_EQ(doc->core()->drawing().FindByHandle(handle), nullptr);
+    EXPECT_EQ(ErrorOf([&] { (void)doc->HandleToObject(handle); }), errors::kObjectErased);
+  }
+}
+
+// Many entities drawn and let go hold no host record each; the next one made finds its own.
+TEST(EntityObjects, DrawnAndLetGoHoldNoRecordOfTheirObjects) {
+  auto app = cad::Application::Create();
+  auto doc = std::dynamic_pointer_cast<cad::Document>(app->New());
+  ASSERT_TRUE(doc);
+  auto space = doc->ModelSpace();
+  for (int i = 0; i < 100; ++i) space->AddLine({0, double(i), 0}, {10, double(i), 0});
+  for (const cad::dxf::Entity* entity : doc->core()->drawing().ModelSpace()) {
+    EXPECT_EQ(entity->host.value, nullptr);
+  }
+  const auto held = space->AddLine({0, 0, 0}, {1, 1, 0});
+  const cad::dxf::Entity* last = doc->core()->drawing().ModelSpace().back();
+  EXPECT_NE(last->host.value, nullptr) << "held: its record stays";
+  EXPECT_EQ(std::dynamic_pointer_cast<host::Entity>(space->Item(100))->Handle(), held->Handle());
 }
 
 TEST(Variables, ReadHeaderValuesAndKnownDefaultsAndWriteBack) {

@@ -26,9 +26,10 @@ struct Warning {
   bool repaired = true;  // false: only reported (an owner that points at nothing), kept as read
 };
 
-// What the program holding a drawing keeps for one entity of it (an object model's record
-// of the entity). Not part of the entity's data: a copy of an entity starts without one,
-// and assigning an entity's data to another keeps the target's own. Never written.
+// Where the program holding a drawing keeps its record of one entity (an object model's
+// record of the entity), while it keeps one: not owned here; the record sets and clears
+// it. Not part of the entity's data: a copy of an entity starts without one, and
+// assigning an entity's data to another keeps the target's own. Never written.
 class HostLink {
  public:
   HostLink() = default;
@@ -36,7 +37,7 @@ class HostLink {
   HostLink& operator=(const HostLink&) noexcept { return *this; }
   ~HostLink() = default;
 
-  std::shared_ptr<void> value;
+  void* value = nullptr;
 };
 
 // A drawing entity: its record and the records that belong to it. followers is empty,

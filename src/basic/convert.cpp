@@ -112,6 +112,26 @@ double CDbl(std::string_view text, const Locale& locale) {
   return ParsePlain(plain);
 }
 
+std::string WithLocaleDecimal(std::string_view text, const Locale& locale) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c == '.' || c == ',') c = locale.decimal;
+  }
+  return result;
+}
+
+std::optional<double> TypedNumber(std::string_view text, const Locale& locale) {
+  const std::string typed = WithLocaleDecimal(text, locale);
+  if (!IsNumeric(typed, locale)) return std::nullopt;
+  try {
+    const double value = CDbl(typed, locale);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+  } catch (const RuntimeError&) {
+    return std::nullopt;  // beyond a Double's range
+  }
+}
+
 double Val(std::string_view text) {
   std::string s;
   s.reserve(text.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ bool IsNumeric(std::string_view text, const Locale& locale);
 // The number that text writes in the user's locale. Text that is not numeric fails with
 // 13 "Type mismatch"; a number beyond the range of a Double fails with 6 "Overflow".
 double CDbl(std::string_view text, const Locale& locale);
+
+// The text with every "." and "," replaced by the locale's decimal separator, so that a
+// number can be typed with either separator. In a decimal-comma locale this is the same
+// as replacing "." by ",".
+std::string WithLocaleDecimal(std::string_view text, const Locale& locale);
+
+// The number a person typed, with "." or "," as the decimal separator (CDbl of
+// WithLocaleDecimal); empty for a text that is no number or beyond the range of a Double.
+std::optional<double> TypedNumber(std::string_view text, const Locale& locale);
 
 // The leading number of text, read with "." as the decimal point whatever the locale:
 // blanks, tabs and line feeds are skipped anywhere, reading stops at the first character

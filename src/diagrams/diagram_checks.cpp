@@ -4,7 +4,6 @@
 #include <exception>
 #include <string>
 
-#include "basic/convert.h"
 #include "basic/error.h"
 #include "host/block.h"
 
@@ -50,21 +49,6 @@ bool AllFinite(std::span<const double> values) {
     if (!std::isfinite(v)) return false;
   }
   return true;
-}
-
-std::optional<double> NumberIn(std::string_view text, const basic::Locale& locale) {
-  std::string typed(text);
-  for (char& c : typed) {
-    if (c == '.' || c == ',') c = locale.decimal;
-  }
-  if (!basic::IsNumeric(typed, locale)) return std::nullopt;
-  try {
-    const double value = basic::CDbl(typed, locale);
-    if (!std::isfinite(value)) return std::nullopt;
-    return value;
-  } catch (const basic::RuntimeError&) {
-    return std::nullopt;  // beyond a Double's range
-  }
 }
 
 void AddPolyline(host::Document& document, std::span<const double> vertices) {

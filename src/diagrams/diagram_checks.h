@@ -1,16 +1,14 @@
 #pragma once
 
-// What the diagram engines share: the checks of the model before anything is drawn, the
-// reading of a number written in the model's records, and the polyline they draw. Not part
-// of the module's interface.
+// What the diagram engines share: the checks of the model before anything is drawn and the
+// polyline they draw (a number written in the model's records they read with
+// basic::TypedNumber). Not part of the module's interface.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 
-#include "basic/locale.h"
 #include "host/document.h"
 #include "model/records.h"
 
@@ -34,10 +32,6 @@ Stations TrackStations(std::string_view title, const model::Model& m);
 Stations DriveResult(std::string_view title, const model::Model& m, std::int32_t a, std::int32_t b);
 
 bool AllFinite(std::span<const double> values);
-
-// The number a text holds, with "." or "," as the decimal separator; empty for a text that
-// is no number or beyond the range of a Double.
-std::optional<double> NumberIn(std::string_view text, const basic::Locale& locale);
 
 // An open polyline with the vertices (x0, y0, x1, y1, ...) in model space of the document;
 // a host that refuses it changes nothing else.

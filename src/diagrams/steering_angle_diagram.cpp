@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "basic/convert.h"
 #include "basic/text.h"
 #include "diagrams/diagram_checks.h"
 #include "diagrams/engines.h"
@@ -63,7 +64,7 @@ bool DrawSteeringAngleDiagram(const model::Model& m, host::Document& document,
   const std::string& written = m.FzgEinheiten(m.FzgEinheiten.LBound()).MaxLenkwinkel;
   const std::string max_text = basic::Trim(written);
   const std::optional<double> limit =
-      max_text.empty() ? std::optional<double>(0.0) : detail::NumberIn(max_text, options.locale);
+      max_text.empty() ? std::optional<double>(0.0) : basic::TypedNumber(max_text, options.locale);
 
   const host::Point p0 = options.base_point;
   const std::vector<double> curve =

@@ -9,6 +9,7 @@
 #include "basic/rounding.h"
 #include "path/failure.h"
 #include "ui/drawing_options.h"
+#include "ui/engine_report.h"
 #include "ui/f_main.h"
 #include "ui/main_handlers.h"
 #include "ui/messages.h"
@@ -19,17 +20,6 @@ namespace {
 
 // The highest point number the point combos offer (points 100..150 never are).
 constexpr std::int32_t kLastOfferedPoint = 99;
-
-template <class T>
-const std::shared_ptr<T>& Required(const std::shared_ptr<T>& object) {
-  if (!object) basic::Raise(basic::ErrorNumber::kObjectNotSet);
-  return object;
-}
-
-[[noreturn]] void Refuse(basic::ErrorNumber number, const std::string& why) {
-  basic::Raise(static_cast<int>(number),
-               std::string(basic::DescriptionOf(static_cast<int>(number))) + ": " + why);
-}
 
 // Gives the partner combo the clicked combo's index, keeping the partner's own handler
 // from answering back. A partner without that entry shows no selection.
@@ -121,16 +111,7 @@ StationingOptions StationingOptionsOf(ui::F_MAIN& form, std::string_view spacing
   options.unit_text = std::string(unit_text);
   options.speed_text = form.Cb_ms.Text();
   options.locale = addin.locale();
-  StationingReport& report = options.report;
-  report.failure = [&addin](std::string_view routine, int number, std::string_view description) {
-    addin.messages().MELDUNG_AUSGEBEN(ui::FuncMessage(routine, number, description), ui::kError);
-  };
-  report.progress_start = [&form](std::string_view title, double start, double end,
-                                  std::string_view unit) {
-    form.Status_init(title, start, end, unit, 0);
-  };
-  report.progress = [&form](double position) { form.status_disp(position); };
-  report.progress_end = [&form] { form.status_clear(); };
+  ui::ReportToDialog(form, options.report);
   return options;
 }
 

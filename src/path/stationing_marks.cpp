@@ -21,17 +21,6 @@ namespace path::stationing {
 
 namespace {
 
-template <class T>
-const std::shared_ptr<T>& Required(const std::shared_ptr<T>& object) {
-  if (!object) basic::Raise(basic::ErrorNumber::kObjectNotSet);
-  return object;
-}
-
-[[noreturn]] void Refuse(basic::ErrorNumber number, const std::string& why) {
-  basic::Raise(static_cast<int>(number),
-               std::string(basic::DescriptionOf(static_cast<int>(number))) + ": " + why);
-}
-
 // The report's progress, each part only where it is given.
 class Progress {
  public:

@@ -22,12 +22,6 @@ namespace {
 
 constexpr double kVersionWithOwnProgId = 16.0;
 
-template <class T>
-const std::shared_ptr<T>& Required(const std::shared_ptr<T>& object) {
-  if (!object) basic::Raise(basic::ErrorNumber::kObjectNotSet);
-  return object;
-}
-
 [[noreturn]] void NotAPointsText(std::int64_t part, std::string_view what) {
   basic::Raise(
       static_cast<int>(basic::ErrorNumber::kTypeMismatch),

@@ -5,6 +5,7 @@
 #include "host/wait.h"
 #include "path/failure.h"
 #include "path/track_points.h"
+#include "ui/engine_report.h"
 #include "ui/f_main.h"
 #include "ui/main_handlers.h"
 #include "ui/messages.h"
@@ -29,15 +30,7 @@ TrackOptions TrackOptionsOf(ui::F_MAIN& form) {
   report.notice = [&addin](std::string_view text) {
     addin.messages().MELDUNG_BOX(text, ui::kNotice);
   };
-  report.failure = [&addin](std::string_view routine, int number, std::string_view description) {
-    addin.messages().MELDUNG_AUSGEBEN(ui::FuncMessage(routine, number, description), ui::kError);
-  };
-  report.progress_start = [&form](std::string_view title, double start, double end,
-                                  std::string_view unit) {
-    form.Status_init(title, start, end, unit, 0);
-  };
-  report.progress = [&form](double position) { form.status_disp(position); };
-  report.progress_end = [&form] { form.status_clear(); };
+  ui::ReportToDialog(form, report);
   report.stations = [&form](std::int32_t count) {
     form.Cb_Sp.SetItems(StationEntries(count));
     if (form.Cb_Sp.ListCount() > 0) form.Cb_Sp.SetListIndex(0);

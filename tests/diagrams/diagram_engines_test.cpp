@@ -8,41 +8,19 @@
 
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "diagram_world.h"
 #include "diagrams/engines.h"
-#include "host/collection.h"
+#include "support/model_space.h"
 
 namespace {
 
 using diagram_test::DiagramWorld;
+using test_support::ModelSpacePicture;
 
 const drawing::LayerNaming kNaming{"P1_", "_A"};
-
-// Model space as a list of lines, one an entity, in drawing order: its kind, layer and
-// colour and what places it (to 12 digits).
-std::vector<std::string> Picture(host::Document& doc) {
-  std::vector<std::string> lines;
-  for (const host::EntityPtr& e : host::Items(doc.ModelSpace())) {
-    std::ostringstream out;
-    out.precision(12);
-    out << e->ObjectName() << " " << e->Layer() << " " << e->Color();
-    if (auto l = std::dynamic_pointer_cast<host::LightweightPolyline>(e)) {
-      for (double v : l->Coordinates()) out << " " << v;
-    } else if (auto line = std::dynamic_pointer_cast<host::Line>(e)) {
-      out << " " << line->StartPoint().x << " " << line->StartPoint().y << " " << line->EndPoint().x
-          << " " << line->EndPoint().y;
-    } else if (auto t = std::dynamic_pointer_cast<host::Text>(e)) {
-      out << " " << t->TextString() << " " << t->Height() << " " << static_cast<int>(t->Alignment())
-          << " " << t->TextAlignmentPoint().x << " " << t->TextAlignmentPoint().y;
-    }
-    lines.push_back(out.str());
-  }
-  return lines;
-}
 
 class DiagramEngines : public testing::Test {
  public:
@@ -90,13 +68,64 @@ class DiagramEngines : public testing::Test {
   std::vector<std::string> reported;
 };
 
+// One thing a person does in the dialog.
+using Step = std::function<void(ui::F_MAIN&)>;
+
+// Sets a box's text, as the dialog's own code does.
+template <class Box>
+Step Set(Box ui::F_MAIN::*box, const char* text) {
+  return [box, text](ui::F_MAIN& f) { (f.*box).SetText(text); };
+}
+
+// Types into a box, as a person does.
+template <class Box>
+Step Type(Box ui::F_MAIN::*box, const char* text) {
+  return [box, text](ui::F_MAIN& f) { (f.*box).DoType(text); };
+}
+
+Step Press(host::CommandButton ui::F_MAIN::*button) {
+  return [button](ui::F_MAIN& f) { (f.*button).DoClick(); };
+}
+
+// A diagram engine called with the options of a case.
+using Engine = std::function<bool(DiagramEngines&)>;
+
+template <class Options>
+Engine Drawn(bool (*draw)(const model::Model&, host::Document&, const Options&),
+             Options options = {}) {
+  return [draw, options](DiagramEngines& t) { return draw(t.m(), t.doc(), t.With(options)); };
+}
+
+diagrams::SteeringAngleOptions Angle(std::int32_t unit_a, std::int32_t unit_b, double factor) {
+  diagrams::SteeringAngleOptions o;
+  o.unit_a = unit_a;
+  o.unit_b = unit_b;
+  o.factor = factor;
+  return o;
+}
+
+diagrams::SteeringTimeOptions Rate(double speed, std::int32_t half_width) {
+  diagrams::SteeringTimeOptions o;
+  o.speed = speed;
+  o.half_width = half_width;
+  return o;
+}
+
+diagrams::GridOptions Grid(double vertical, double horizontal, double text_height) {
+  diagrams::GridOptions o;
+  o.vertical = vertical;
+  o.horizontal = horizontal;
+  o.text_height = text_height;
+  return o;
+}
+
 struct Case {
   const char* name;
   const char* max_angle;  // MaxLenkwinkel of the first unit
   // Types the dialog's inputs and presses the button.
-  std::function<void(ui::F_MAIN&)> click;
+  std::vector<Step> click;
   // The same drawing by its engine, with the numbers those inputs hold; what it returns.
-  std::function<bool(DiagramEngines&)> engine;
+  Engine engine;
   std::size_t least_entities;  // drawn, at least
   std::size_t messages;
 };
@@ -106,14 +135,14 @@ class DiagramEngineCases : public DiagramEngines, public testing::WithParamInter
 TEST_P(DiagramEngineCases, DrawWhatTheButtonDrawsAndReportWhatItReports) {
   const Case& c = GetParam();
   Drive(c.max_angle);
-  const std::size_t before = Picture(doc()).size();
+  const std::size_t before = ModelSpacePicture(doc()).size();
   dialog.AnswerPoint(100.0, 50.0);
-  c.click(dialog.form);
+  for (const Step& step : c.click) step(dialog.form);
   EXPECT_TRUE(c.engine(*this));
 
-  const std::vector<std::string> drawn = Picture(doc());
+  const std::vector<std::string> drawn = ModelSpacePicture(doc());
   EXPECT_GE(drawn.size() - before, c.least_entities);
-  EXPECT_EQ(drawn, Picture(*dialog.document));
+  EXPECT_EQ(drawn, ModelSpacePicture(*dialog.document));
   EXPECT_EQ(alone.CurrentLayer(), dialog.CurrentLayer());
   EXPECT_EQ(alone.CurrentLayer().substr(0, 3), "P1_");
   EXPECT_EQ(reported.size(), c.messages);
@@ -121,59 +150,43 @@ TEST_P(DiagramEngineCases, DrawWhatTheButtonDrawsAndReportWhatItReports) {
   ExpectAloneDialogUntouched();
 }
 
-bool Angle(DiagramEngines& t) {
-  return diagrams::DrawSteeringAngleDiagram(t.m(), t.doc(),
-                                            t.With(diagrams::SteeringAngleOptions{}));
-}
+using F = ui::F_MAIN;
 
 const Case kCases[] = {
-    {"angle_in_degrees", "30", [](ui::F_MAIN& f) { f.CMD_Diag_LW.DoClick(); }, Angle, 3, 0},
+    {"angle_in_degrees",
+     "30",
+     {Press(&F::CMD_Diag_LW)},
+     Drawn(diagrams::DrawSteeringAngleDiagram),
+     3,
+     0},
     // A maximum that is no number: the curve without its lines, and the note why.
-    {"angle_without_limit", "viel", [](ui::F_MAIN& f) { f.CMD_Diag_LW.DoClick(); }, Angle, 1, 1},
+    {"angle_without_limit",
+     "viel",
+     {Press(&F::CMD_Diag_LW)},
+     Drawn(diagrams::DrawSteeringAngleDiagram),
+     1,
+     1},
     // Units the other way round, in radians.
-    {"angle_of_the_trailer_in_radians", "30",
-     [](ui::F_MAIN& f) {
-       f.Txt_Fzg1.SetText("3");
-       f.Txt_Tzg2.SetText("2");
-       f.txt_fakt.SetText("3,14159265358979");
-       f.CMD_Diag_LW.DoClick();
-     },
-     [](DiagramEngines& t) {
-       diagrams::SteeringAngleOptions o;
-       o.unit_a = 3;
-       o.unit_b = 2;
-       o.factor = 3.14159265358979;
-       return diagrams::DrawSteeringAngleDiagram(t.m(), t.doc(), t.With(o));
-     },
-     3, 0},
-    {"rate_smoothed", "30",
-     [](ui::F_MAIN& f) {
-       f.Cb_ms.DoType("2,5");
-       f.Cb_Glt_P.DoType("3");
-       f.CMD_Diag_LZ.DoClick();
-     },
-     [](DiagramEngines& t) {
-       diagrams::SteeringTimeOptions o;
-       o.speed = 2.5;
-       o.half_width = 3;
-       return diagrams::DrawSteeringTimeDiagram(t.m(), t.doc(), t.With(o));
-     },
-     2, 0},
-    {"grid_with_fractions", "30",
-     [](ui::F_MAIN& f) {
-       f.Cb_Diag_Raster_Ver.SetText("12,5");
-       f.Cb_Diag_Raster_Hor.SetText("7");
-       f.Cb_Diag_TxtH.SetText("0,75");
-       f.cmd_diag_raster.DoClick();
-     },
-     [](DiagramEngines& t) {
-       diagrams::GridOptions o;
-       o.vertical = 12.5;
-       o.horizontal = 7.0;
-       o.text_height = 0.75;
-       return diagrams::DrawGrid(t.m(), t.doc(), t.With(o));
-     },
-     40, 0}};
+    {"angle_of_the_trailer_in_radians",
+     "30",
+     {Set(&F::Txt_Fzg1, "3"), Set(&F::Txt_Tzg2, "2"), Set(&F::txt_fakt, "3,14159265358979"),
+      Press(&F::CMD_Diag_LW)},
+     Drawn(diagrams::DrawSteeringAngleDiagram, Angle(3, 2, 3.14159265358979)),
+     3,
+     0},
+    {"rate_smoothed",
+     "30",
+     {Type(&F::Cb_ms, "2,5"), Type(&F::Cb_Glt_P, "3"), Press(&F::CMD_Diag_LZ)},
+     Drawn(diagrams::DrawSteeringTimeDiagram, Rate(2.5, 3)),
+     2,
+     0},
+    {"grid_with_fractions",
+     "30",
+     {Set(&F::Cb_Diag_Raster_Ver, "12,5"), Set(&F::Cb_Diag_Raster_Hor, "7"),
+      Set(&F::Cb_Diag_TxtH, "0,75"), Press(&F::cmd_diag_raster)},
+     Drawn(diagrams::DrawGrid, Grid(12.5, 7.0, 0.75)),
+     40,
+     0}};
 
 INSTANTIATE_TEST_SUITE_P(Diagrams, DiagramEngineCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) {
@@ -190,7 +203,7 @@ TEST_F(DiagramEngines, WithoutADriveOrWithTooFineAGridEachEngineRefusesAsItsButt
   }
   dialog.form.cmds(true, true, true);  // past the dialog's own enabling
   Prepare();
-  const std::vector<std::string> before = Picture(doc());
+  const std::vector<std::string> before = ModelSpacePicture(doc());
   const int layers = alone.Layers();
   const std::size_t prompts = dialog.input->prompts().size();
   dialog.form.CMD_Diag_LW.DoClick();
@@ -207,7 +220,7 @@ TEST_F(DiagramEngines, WithoutADriveOrWithTooFineAGridEachEngineRefusesAsItsButt
   EXPECT_FALSE(diagrams::DrawGrid(m(), doc(), With(fine)));
   ASSERT_EQ(routed.size(), 3u);
   EXPECT_EQ(reported, routed);
-  EXPECT_EQ(Picture(doc()), before);
+  EXPECT_EQ(ModelSpacePicture(doc()), before);
   EXPECT_EQ(alone.Layers(), layers);
   EXPECT_EQ(dialog.Layers(), layers);
   EXPECT_EQ(dialog.input->prompts().size(), prompts);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,35 +16,16 @@
 #include "drawing/layers.h"
 #include "drawing/vehicle_drawing.h"
 #include "station_world.h"
+#include "support/model_space.h"
 #include "ui/drawing_options.h"
 #include "ui/messages.h"
 
 namespace {
 
 using station_test::World;
+using test_support::ModelSpacePicture;
 
 const drawing::LayerNaming kNaming{"P1_", "_A"};
-
-// Model space as a list of lines, one an entity, in drawing order: its kind, layer and
-// colour and what places it (points to 1e-12).
-std::vector<std::string> Picture(host::Document& doc) {
-  std::vector<std::string> lines;
-  for (const host::EntityPtr& e : host::Items(doc.ModelSpace())) {
-    std::ostringstream out;
-    out.precision(12);
-    out << e->ObjectName() << " " << e->Layer() << " " << e->Color();
-    if (auto r = std::dynamic_pointer_cast<host::BlockReference>(e)) {
-      out << " " << r->Name() << " " << r->InsertionPoint().x << " " << r->InsertionPoint().y << " "
-          << r->Rotation();
-    } else if (auto c = std::dynamic_pointer_cast<host::Circle>(e)) {
-      out << " " << c->Center().x << " " << c->Center().y << " " << c->Radius();
-    } else if (auto l = std::dynamic_pointer_cast<host::LightweightPolyline>(e)) {
-      for (double v : l->Coordinates()) out << " " << v;
-    }
-    lines.push_back(out.str());
-  }
-  return lines;
-}
 
 // A message as the dialog's log routes it: its text and its kind.
 using Routed = std::pair<std::string, std::int16_t>;
@@ -108,7 +88,7 @@ TEST_F(DrawingEngines, TheVehicleAtAStationIsWhatTheDrawButtonDrawsAndReports) {
     EXPECT_EQ(s, std::clamp(asked, drawing::FirstStation(alone.m()), last));
     EXPECT_TRUE(done.drawn);
     EXPECT_EQ(done.blocks, 10);
-    EXPECT_EQ(Picture(alone.doc()), Picture(dialog.doc()));
+    EXPECT_EQ(ModelSpacePicture(alone.doc()), ModelSpacePicture(dialog.doc()));
     EXPECT_EQ(alone.doc().ActiveLayer()->Name(), "P1_SP_FZG_A");
     EXPECT_EQ(dialog.doc().ActiveLayer()->Name(), "P1_SP_FZG_A");
     ASSERT_EQ(reported.size(), 3u);
@@ -140,7 +120,7 @@ TEST_F(DrawingEngines, AxisLinesAndClearingFollowTheNamingAsTheDialogsFormsDo) {
     drawing::DrawVehicleAxes(alone.m(), alone.doc(), kNaming, 1, s);
   }
   EXPECT_EQ(alone.On("P1_FZ_ACHS_A").size(), 6u);
-  EXPECT_EQ(Picture(alone.doc()), Picture(dialog.doc()));
+  EXPECT_EQ(ModelSpacePicture(alone.doc()), ModelSpacePicture(dialog.doc()));
 
   // Positions under the naming and under the default names; clearing with the naming
   // erases the first only, in both worlds alike. Inside the turn the steering angle is
@@ -164,7 +144,7 @@ TEST_F(DrawingEngines, AxisLinesAndClearingFollowTheNamingAsTheDialogsFormsDo) {
   EXPECT_TRUE(alone.On("P1_FZ_MAXW_A").empty());
   EXPECT_EQ(alone.On("ZUVA_SP_FZG").size(), 10u);
   EXPECT_FALSE(alone.On("ZUVA_FZ_MAXW").empty());
-  EXPECT_EQ(Picture(alone.doc()), Picture(dialog.doc()));
+  EXPECT_EQ(ModelSpacePicture(alone.doc()), ModelSpacePicture(dialog.doc()));
   ExpectAloneDialogUntouched();
 }
 

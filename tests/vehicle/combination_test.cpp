@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,42 +16,21 @@
 #include "model/drive.h"
 #include "model/geometry.h"
 #include "scenarios/scenarios.h"
+#include "support/vehicle_records.h"
 #include "ui/messages.h"
 #include "vehicle/select_command.h"
 #include "vehicle_world.h"
 
 namespace {
 
+using test_support::Described;
+using test_support::Num;
+using test_support::Point;
+using test_support::Units;
 using vehicle_test::BlockDef;
 using vehicle_test::MakeDrawing;
 using vehicle_test::Place;
 using vehicle_test::World;
-
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", v);
-  return buffer;
-}
-
-// FzgNr|EinheitTyp|MaxLenkwinkel|FolgeKennung|LenkzeitMax|SchleppAbstand|BlockName|
-// EinheitIndex|FzgBez|BlockHandle
-std::string Described(const model::FzgEinheit& e) {
-  return std::to_string(e.FzgNr) + "|" + e.EinheitTyp + "|" + e.MaxLenkwinkel + "|" +
-         e.FolgeKennung + "|" + Num(e.LenkzeitMax) + "|" + Num(e.SchleppAbstand) + "|" +
-         e.BlockName + "|" + std::to_string(e.EinheitIndex) + "|" + e.FzgBez + "|" + e.BlockHandle;
-}
-
-std::vector<std::string> Units(const model::Model& m) {
-  std::vector<std::string> out;
-  for (const model::FzgEinheit& e : m.FzgEinheiten) out.push_back(Described(e));
-  return out;
-}
-
-// X|Y|Kennung|Zusatz
-std::string Point(const model::Model& m, std::int32_t unit, std::int32_t point) {
-  const model::FzgPunkt& p = m.FzgPunkte(unit, point);
-  return Num(p.X) + "|" + Num(p.Y) + "|" + p.Kennung + "|" + p.Zusatz;
-}
 
 std::string FzgNr(host::Document& doc, const std::string& handle) {
   for (const std::string& t : vehicle_test::AttributeTexts(doc, handle)) {

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "support/vehicle_records.h"
 #include "ui/messages.h"
 #include "vehicle/select_command.h"
 #include "vehicle_world.h"
 
 namespace {
+
+using test_support::Point;
+using test_support::Units;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -82,28 +86,6 @@ std::vector<std::string> PeerCheck(const std::filesystem::path& file) {
       Run(std::string(kPython) + " '" + VELVOTRA_VEHICLE_PEER + "' check '" + file.string() + "'");
   EXPECT_EQ(status, 0) << out;
   return Lines(out);
-}
-
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", v);
-  return buffer;
-}
-
-std::vector<std::string> Units(const model::Model& m) {
-  std::vector<std::string> out;
-  for (const model::FzgEinheit& e : m.FzgEinheiten) {
-    out.push_back(std::to_string(e.FzgNr) + "|" + e.EinheitTyp + "|" + e.MaxLenkwinkel + "|" +
-                  e.FolgeKennung + "|" + Num(e.LenkzeitMax) + "|" + Num(e.SchleppAbstand) + "|" +
-                  e.BlockName + "|" + std::to_string(e.EinheitIndex) + "|" + e.FzgBez + "|" +
-                  e.BlockHandle);
-  }
-  return out;
-}
-
-std::string Point(const model::Model& m, std::int32_t unit, std::int32_t point) {
-  const model::FzgPunkt& p = m.FzgPunkte(unit, point);
-  return Num(p.X) + "|" + Num(p.Y) + "|" + p.Kennung + "|" + p.Zusatz;
 }
 
 // Opens a copy of the fixture in a folder of its own, picks the block, reads.

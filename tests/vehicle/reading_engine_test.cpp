@@ -4,7 +4,6 @@
 // designations, the messages), and its pick works on the host alone.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,32 +13,18 @@
 #include "host/clocks.h"
 #include "host/input.h"
 #include "model/records.h"
+#include "support/vehicle_records.h"
 #include "vehicle/combination.h"
 #include "vehicle_world.h"
 
 namespace {
 
+using test_support::Point;
+using test_support::Units;
 using vehicle::MessageKind;
 using vehicle_test::BlockDef;
 using vehicle_test::MakeDrawing;
 using vehicle_test::Place;
-
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", v);
-  return buffer;
-}
-
-std::vector<std::string> Units(const model::Model& m) {
-  std::vector<std::string> out;
-  for (const model::FzgEinheit& e : m.FzgEinheiten) {
-    out.push_back(std::to_string(e.FzgNr) + "|" + e.EinheitTyp + "|" + e.MaxLenkwinkel + "|" +
-                  e.FolgeKennung + "|" + Num(e.LenkzeitMax) + "|" + Num(e.SchleppAbstand) + "|" +
-                  e.BlockName + "|" + std::to_string(e.EinheitIndex) + "|" + e.FzgBez + "|" +
-                  e.BlockHandle);
-  }
-  return out;
-}
 
 // Every written point as "unit,point: X|Y|Kennung|Zusatz", leaving out the one point given
 // (the guided point, which the button takes from the dialog after the reading).
@@ -51,8 +36,7 @@ std::vector<std::string> Points(const model::Model& m, std::int32_t skip_unit = 
       if (u == skip_unit && p == 0) continue;
       const model::FzgPunkt& q = m.FzgPunkte(u, p);
       if (q.X == 0.0 && q.Y == 0.0 && q.Kennung.empty() && q.Zusatz.empty()) continue;
-      out.push_back(std::to_string(u) + "," + std::to_string(p) + ": " + Num(q.X) + "|" + Num(q.Y) +
-                    "|" + q.Kennung + "|" + q.Zusatz);
+      out.push_back(std::to_string(u) + "," + std::to_string(p) + ": " + Point(m, u, p));
     }
   }
   return out;

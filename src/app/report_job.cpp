@@ -1,9 +1,7 @@
 #include "app/report_job.h"
 
 #include <filesystem>
-#include <memory>
 
-#include "envelope/envelope.h"
 #include "report/report.h"
 #include "ui/f_main.h"
 
@@ -16,25 +14,14 @@ void WriteReport(BatchSession& session, const ReportJob& job) {
   eo.kerb_layers = job.kerb_layers;
   eo.layer_prefix = job.layer_prefix;
   eo.layer_suffix = job.layer_suffix;
-  std::unique_ptr<envelope::Envelope> env;
-  if (job.envelope == nullptr) {
-    try {
-      env = std::make_unique<envelope::Envelope>(envelope::Compute(m, session.document(), eo));
-    } catch (const envelope::EnvelopeError&) {
-      env.reset();  // the report says that no envelope was computed
-    }
-  }
-  report::Options ro;
-  ro.drawing_name = job.drawing_name;
-  ro.date = report::Today();
-  ro.method = session.dialog().Cb_Verfahren.ListIndex() == 1 ? "Exakt" : "Schrittverfahren";
-  ro.positions = job.positions;
-  ro.speed_ms = job.speed_ms;
-  ro.envelope = job.envelope != nullptr ? job.envelope : env.get();
-  ro.kerb_layers = job.kerb_layers;
+  report::Prepared p =
+      report::Prepare(session.model(), session.document(), eo, job.drawing_name,
+                      report::MethodName(session.dialog().Cb_Verfahren.ListIndex()), job.envelope);
+  p.options.positions = job.positions;
+  p.options.speed_ms = job.speed_ms;
   QByteArray bytes;
   try {
-    bytes = report::Pdf(m, session.document(), ro);
+    bytes = report::Pdf(m, session.document(), p.options);
   } catch (const std::runtime_error& e) {
     throw JobError(e.what());
   }

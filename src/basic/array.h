@@ -116,6 +116,10 @@ class Array {
   std::vector<T> items_;
   std::int32_t lo_ = 0;
   bool allocated_ = false;
+
+ public:
+  // Equal: both unallocated, or the same bounds and equal elements.
+  friend bool operator==(const Array&, const Array&) = default;
 };
 
 // Two dimensions (lo1..hi1, lo2..hi2), stored as one contiguous block with the first
@@ -203,6 +207,10 @@ class Array2 {
   std::size_t n1_ = 0;
   std::size_t n2_ = 0;
   bool allocated_ = false;
+
+ public:
+  // Equal: both unallocated, or the same bounds and equal elements.
+  friend bool operator==(const Array2&, const Array2&) = default;
 };
 
 }  // namespace basic

@@ -60,13 +60,13 @@ std::optional<Options> OptionsOf(const ui::F_MAIN& form, std::string* why) {
   return o;
 }
 
-std::optional<Envelope> RunFromDialog(ui::F_MAIN& form, bool conflicts_only) {
+std::shared_ptr<const Envelope> RunFromDialog(ui::F_MAIN& form, bool conflicts_only) {
   ui::AddIn& addin = form.addin();
   std::string why;
   std::optional<Options> o = OptionsOf(form, &why);
   if (!o) {
     Refuse(form, why);
-    return std::nullopt;
+    return nullptr;
   }
   if (conflicts_only) {
     o->body = true;
@@ -74,28 +74,32 @@ std::optional<Envelope> RunFromDialog(ui::F_MAIN& form, bool conflicts_only) {
   }
   if (conflicts_only && o->kerb_layers.empty()) {
     Refuse(form, "Konflikte prüfen: kein Bordlayer angegeben");
-    return std::nullopt;
+    return nullptr;
   }
   if (!o->body && !o->wheels) {
     Refuse(form, "Hüllkurve: weder \"Aufbau\" noch \"Räder\" gewählt");
-    return std::nullopt;
+    return nullptr;
   }
   if (!addin.AcadDoc) basic::Raise(basic::ErrorNumber::kObjectNotSet);
   form.Lb_Status.SetCaption("Hüllkurve wird berechnet");
   form.StatusBar.SetPanelText(1, "Hüllkurve wird berechnet");
   addin.RunMessageLoopOnce();
-  Envelope e;
+  // What was kept came from an earlier look at the drawing; this one is kept in its place,
+  // for the report of this drive.
+  addin.model().Huellkurve.reset();
+  std::shared_ptr<const Envelope> kept;
   try {
-    e = Compute(addin.model(), *addin.AcadDoc, *o);
+    kept = Keep(addin.model(), *addin.AcadDoc, *o, Compute(addin.model(), *addin.AcadDoc, *o));
   } catch (const EnvelopeError& error) {
     Refuse(form, error.what());
     form.status_clear();
-    return std::nullopt;
+    return nullptr;
   } catch (const geos::GeosError& error) {
     Refuse(form, std::string("Hüllkurve: ") + error.what());
     form.status_clear();
-    return std::nullopt;
+    return nullptr;
   }
+  const Envelope& e = *kept;
   Draw(*addin.AcadDoc, e, *o, conflicts_only);
   // Kept for the spreadsheet export beside the positions.
   if (o->body && !o->kerb_layers.empty()) addin.model().Konflikte = ConflictTable(e, '.');
@@ -108,7 +112,7 @@ std::optional<Envelope> RunFromDialog(ui::F_MAIN& form, bool conflicts_only) {
   form.status_clear();
   form.Lb_Status.SetCaption(status);
   form.StatusBar.SetPanelText(1, status);
-  return e;
+  return kept;
 }
 
 void InstallHandlers(ui::MainHandlers& handlers) {

@@ -7,6 +7,7 @@
 // conflict is one line in the message log, then the summary; the status line says how
 // many there are.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,9 +25,10 @@ namespace envelope {
 std::optional<Options> OptionsOf(const ui::F_MAIN& form, std::string* why);
 
 // What "Hüllkurve zeichnen" (conflicts_only false) and "Konflikte prüfen" (true) do: read
-// the dialog, compute, draw into the active document, report. nullopt when nothing was
-// drawn (a field without a usable value, no drive result); the reason is in the log.
-std::optional<Envelope> RunFromDialog(ui::F_MAIN& form, bool conflicts_only);
+// the dialog, compute, keep the envelope in the model (Keep), draw into the active document,
+// report. Null when nothing was drawn (a field without a usable value, no drive result);
+// the reason is in the log.
+std::shared_ptr<const Envelope> RunFromDialog(ui::F_MAIN& form, bool conflicts_only);
 
 void InstallHandlers(ui::MainHandlers& handlers);
 

@@ -21,6 +21,7 @@
 // says (Ackermann, factor, trailing).
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ struct Options {
   std::string layer_suffix;
   double tolerance = 0.01;  // how far the drawn outlines may lie from the envelope
   int threads = 0;          // 0: as many as the machine offers, at most 8
+
+  bool operator==(const Options&) const = default;
 };
 
 // One stretch where the body envelope, or only its margin, reaches over a kerb.
@@ -87,6 +90,25 @@ class EnvelopeError : public std::runtime_error {
 // kerbs from the document; draws nothing. Throws EnvelopeError when the model holds no
 // drive result or no unit has an outline.
 Envelope Compute(const model::Model& m, host::Document& document, const Options& options);
+
+// The last envelope of a drive is kept in the model (Model::Huellkurve) with the records,
+// the document and the options it was computed from, so that a later reader of the same
+// drive (the report) need not compute it again.
+
+// Keeps the envelope as the last one of m's drive, computed from m's records now, in
+// document with options; returns it as kept.
+std::shared_ptr<const Envelope> Keep(model::Model& m, const host::Document& document,
+                                     const Options& options, Envelope envelope);
+
+// The kept envelope when it was computed from the records m holds now (the same track,
+// units, point tables and positions), in this document, with these options; else null.
+std::shared_ptr<const Envelope> Kept(const model::Model& m, const host::Document& document,
+                                     const Options& options);
+
+// The kept envelope when Kept gives one; else computed now (Compute, which may throw) and
+// kept.
+std::shared_ptr<const Envelope> KeptOrComputed(model::Model& m, host::Document& document,
+                                               const Options& options);
 
 // Output layers: base names as LayerName takes them, and the colours of new layers.
 inline constexpr const char* kBodyLayer = "ZUVA_SP_HUELLE";

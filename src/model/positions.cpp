@@ -6,6 +6,7 @@ void INIT_POSITIONS(Model& m) {
   m.FzgPositionen.ReDim(m.FzgEinheiten.LBound(), m.FzgEinheiten.UBound(), m.SpurPunkte.LBound(),
                         m.SpurPunkte.UBound());
   m.Konflikte.clear();
+  m.Huellkurve.reset();
 }
 
 }  // namespace model

@@ -5,6 +5,7 @@
 // table of a drive. Coordinates are drawing units of the host drawing (world system,
 // plan view); angles are radians, counter-clockwise from the world X axis.
 
+#include <any>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace model {
 struct PunktXY {
   double X = 0.0;
   double Y = 0.0;
+
+  bool operator==(const PunktXY&) const = default;
 };
 
 // One rigid unit of the combination. Local frame of a unit: origin at its front coupling
@@ -33,6 +36,8 @@ struct FzgEinheit {
   std::int16_t EinheitIndex = 0;
   std::string FzgBez;       // vehicle designation
   std::string BlockHandle;  // handle of the vehicle block reference
+
+  bool operator==(const FzgEinheit&) const = default;
 };
 
 // A point of a unit's local table. Point 0 of the guided unit is the guided point
@@ -42,6 +47,8 @@ struct FzgPunkt {
   double Y = 0.0;
   std::string Kennung;  // point code
   std::string Zusatz;   // second code
+
+  bool operator==(const FzgPunkt&) const = default;
 };
 
 // Where a unit stands at a station.
@@ -53,6 +60,8 @@ struct FzgPosition {
   double Weg = 0.0;      // path length of the coupling point since station 0
   double AhX = 0.0;      // world position of the coupling point (point 1)
   double AhY = 0.0;
+
+  bool operator==(const FzgPosition&) const = default;
 };
 
 inline constexpr std::int32_t kLastPointNumber = 150;  // points 0..150 per unit
@@ -72,6 +81,11 @@ struct Model {
   // The conflicts of the last envelope of this drive as a table (a header row, then one
   // row per conflict); empty until conflicts have been checked. A new drive empties it.
   std::vector<std::vector<std::string>> Konflikte;
+  // The last envelope of this drive with what it was computed from, in a form of the
+  // envelope's own (the model does not look into it), so that the report can show it
+  // without computing it again; empty until an envelope has been computed. A new drive
+  // empties it.
+  std::any Huellkurve;
 };
 
 }  // namespace model

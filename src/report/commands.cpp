@@ -1,12 +1,9 @@
 #include "report/commands.h"
 
 #include <filesystem>
-#include <memory>
 
 #include "drawing/vehicle_drawing.h"
 #include "envelope/commands.h"
-#include "envelope/envelope.h"
-#include "envelope/geos.h"
 #include "host/utility.h"
 #include "report/report.h"
 #include "ui/f_main.h"
@@ -69,22 +66,10 @@ std::optional<std::string> CMD_Bericht_Click(ui::F_MAIN& form) {
 
   const FontScope fonts;
 
-  std::unique_ptr<envelope::Envelope> env;
+  const Prepared p = Prepare(addin.model(), document, *eo, drawing_name,
+                             MethodName(form.Cb_Verfahren.ListIndex()));
   try {
-    env = std::make_unique<envelope::Envelope>(envelope::Compute(m, document, *eo));
-  } catch (const envelope::EnvelopeError&) {
-    env.reset();  // the report says that no envelope was computed
-  } catch (const envelope::geos::GeosError&) {
-    env.reset();
-  }
-  Options o;
-  o.drawing_name = drawing_name;
-  o.date = Today();
-  o.method = form.Cb_Verfahren.ListIndex() == 1 ? "Exakt" : "Schrittverfahren";
-  o.envelope = env.get();
-  o.kerb_layers = eo->kerb_layers;
-  try {
-    Write(target, Pdf(m, document, o));
+    Write(target, Pdf(m, document, p.options));
   } catch (const std::exception& e) {
     Refuse(form, std::string("Bericht: ") + e.what());
     return std::nullopt;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The dialog's "Bericht" on the page "&Analyse": asks where to save the report (a PDF
-// beside the drawing is offered), computes the envelope with the fields of the frame
-// "Hüllkurve" (without drawing it) and writes the report of the last drive. What it wrote,
+// beside the drawing is offered), takes the envelope with the fields of the frame
+// "Hüllkurve" (the one "Hüllkurve zeichnen" left for this drive and these fields, else
+// computed now without drawing it) and writes the report of the last drive. What it wrote,
 // or why it wrote nothing, goes to the message log.
 
 #include <optional>

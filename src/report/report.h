@@ -40,6 +40,26 @@ struct Options {
   std::vector<std::string> kerb_layers = {"BORD"};
 };
 
+// Options with the envelope they point at, which this holds for as long as it lives.
+struct Prepared {
+  Options options;  // options.envelope is envelope.get()
+  std::shared_ptr<const envelope::Envelope> envelope;
+};
+
+// The options of the report of m's last drive as every report is made: the title's drawing,
+// today's date, the method, the kerb layers of eo, and the envelope: the given one when
+// the caller has it; else the one kept for this drive, document and eo
+// (envelope::KeptOrComputed), computed and kept when there is none. A drive that gives no
+// envelope (envelope::EnvelopeError, or a failure of the polygon library) leaves it null:
+// the report then says that no envelope was computed. Positions and speed stay as Options
+// has them.
+Prepared Prepare(model::Model& m, host::Document& document, const envelope::Options& eo,
+                 std::string drawing_name, std::string method,
+                 const envelope::Envelope* given = nullptr);
+
+// The method as the title names it, for the list index of the dialog's "Verfahren".
+std::string MethodName(std::int32_t list_index);
+
 // Today's date as the report prints it ("25.12.2026").
 std::string Today();
 

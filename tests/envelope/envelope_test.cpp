@@ -8,12 +8,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "cad/dxf/drawing.h"
 #include "envelope/envelope.h"
 #include "envelope/geos.h"
 #include "envelope/shapes.h"
 #include "envelope_world.h"
 #include "host/block.h"
 #include "host/layer.h"
+#include "model/simulation.h"
 
 namespace {
 
@@ -367,3 +369,73 @@ TEST(Envelope, ABlockWithoutClosedPolylinesIsOutlinedByTheHullOfItsGeometry) {
 }
 
 }  // namespace
+
+// The kept envelope of a drive: a second reader of the same drive, document and options gets
+// the very object the first one computed; any change of what the engine reads computes a
+// new one, and a new drive leaves nothing kept.
+struct KeptCase {
+  const char* change;
+  void (*apply)(World& w, envelope::Options& o, std::shared_ptr<cad::Document>& other);
+};
+
+class KeptEnvelope : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptEnvelope, IsTakenAgainForTheSameDriveAndComputedAfreshAfterAChange) {
+  World w;
+  Straight(w);
+  envelope::Options o;
+  o.wheels = false;
+  EXPECT_EQ(envelope::Kept(w.model, *w.document, o), nullptr) << "nothing kept before";
+  const std::shared_ptr<const envelope::Envelope> first =
+      envelope::KeptOrComputed(w.model, *w.document, o);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(envelope::KeptOrComputed(w.model, *w.document, o), first) << "the same object";
+  EXPECT_EQ(envelope::Kept(w.model, *w.document, o), first);
+
+  std::shared_ptr<cad::Document> other = w.document;
+  GetParam().apply(w, o, other);
+  EXPECT_EQ(envelope::Kept(w.model, *other, o), nullptr);
+  const std::shared_ptr<const envelope::Envelope> fresh =
+      envelope::KeptOrComputed(w.model, *other, o);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, first);
+  EXPECT_EQ(envelope::Kept(w.model, *other, o), fresh) << "the fresh one is kept in its place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Change, KeptEnvelope,
+    ::testing::Values(
+        KeptCase{"new_drive",
+                 [](World& w, envelope::Options&, std::shared_ptr<cad::Document>&) {
+                   // As every drive starts: the positions made anew (then driven as before).
+                   const auto positions = w.model.FzgPositionen;
+                   model::INIT_POSITIONS(w.model);
+                   EXPECT_FALSE(w.model.Huellkurve.has_value()) << "a new drive empties it";
+                   w.model.FzgPositionen = positions;
+                 }},
+        KeptCase{"moved_position",
+                 [](World& w, envelope::Options&, std::shared_ptr<cad::Document>&) {
+                   w.model.FzgPositionen(1, 100).Y += 0.25;
+                 }},
+        KeptCase{"other_point_table",
+                 [](World& w, envelope::Options&, std::shared_ptr<cad::Document>&) {
+                   w.model.FzgPunkte(1, 50).X = 1.0;  // a point the drawing does not use
+                 }},
+        KeptCase{"other_track",
+                 [](World& w, envelope::Options&, std::shared_ptr<cad::Document>&) {
+                   w.model.SpurPunkte(201).X += 1.0;
+                 }},
+        KeptCase{"other_margin", [](World&, envelope::Options& o,
+                                    std::shared_ptr<cad::Document>&) { o.clearance = 0.3; }},
+        KeptCase{"other_kerb_layers",
+                 [](World&, envelope::Options& o, std::shared_ptr<cad::Document>&) {
+                   o.kerb_layers = {"BORD", "MAUER"};
+                 }},
+        KeptCase{"wheels_too", [](World&, envelope::Options& o,
+                                  std::shared_ptr<cad::Document>&) { o.wheels = true; }},
+        KeptCase{"other_document",
+                 [](World& w, envelope::Options&, std::shared_ptr<cad::Document>& other) {
+                   other = w.app->Add(cad::dxf::Drawing::Create("AC1015"));
+                   envelope_test::AddBox(*other, "BOX", 0, 10, -1.25, 1.25);
+                 }}),
+    [](const ::testing::TestParamInfo<KeptCase>& c) { return std::string(c.param.change); });

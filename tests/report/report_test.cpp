@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,6 +22,8 @@
 #include "app/batch_session.h"
 #include "app/commands.h"
 #include "cad/dxf/drawing.h"
+#include "envelope/commands.h"
+#include "envelope/envelope.h"
 #include "report/commands.h"
 #include "report/report.h"
 #include "ui/f_main.h"
@@ -230,6 +234,52 @@ TEST_F(Report, TheDialogsButtonAsksWhereAndWritesTheReport) {
   EXPECT_NE(text.find("Schleppkurvenbericht: demo.dxf"), std::string::npos) << text;
   EXPECT_NE(text.find("Sicherheitsabstand"), std::string::npos) << "the plan's legend";
   EXPECT_NE(text.find("K1"), std::string::npos) << "the demo's turn reaches over a kerb";
+}
+
+// `velvotra run --envelope --report`: the report takes the envelope the click on
+// "Hüllkurve zeichnen" left for this drive and these fields (the very object, not computed
+// again) and reads the same as a report that computed its own; a new drive or another
+// margin makes the report compute it afresh.
+TEST_F(Report, TakesTheEnvelopeOfTheDrawnDriveAndComputesAfreshAfterAChange) {
+  std::ostringstream messages;
+  app::BatchSession session("examples/demo.dxf", messages);
+  ui::F_MAIN& form = session.dialog();
+  auto kept = [&]() -> std::shared_ptr<const envelope::Envelope> {
+    std::string why;
+    const std::optional<envelope::Options> o = envelope::OptionsOf(form, &why);
+    if (!o) return nullptr;
+    return envelope::Kept(session.model(), session.document(), *o);
+  };
+
+  app::Drive(session, "A4", "A2");
+  const fs::path computed = File("computed.pdf");
+  app::Report(session, computed, "0.5", "BORD");
+  const std::shared_ptr<const envelope::Envelope> own = kept();
+  ASSERT_NE(own, nullptr) << "the report keeps what it computed";
+
+  app::Drive(session, "A4", "A2");
+  EXPECT_EQ(kept(), nullptr) << "a new drive keeps nothing of the last one";
+  EXPECT_GT(app::Envelope(session, true, "0.5", "BORD", {}), 0);
+  const std::shared_ptr<const envelope::Envelope> drawn = kept();
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_NE(drawn, own);
+  const fs::path reused = File("reused.pdf");
+  app::Report(session, reused, "0.5", "BORD");
+  EXPECT_EQ(kept(), drawn) << "the report took the drawn envelope";
+  const std::string text = PdfText(reused);
+  EXPECT_NE(text.find("K1"), std::string::npos) << text;
+  EXPECT_EQ(text, PdfText(computed));
+
+  const fs::path wider = File("wider.pdf");
+  app::Report(session, wider, "0.8", "BORD");
+  const std::shared_ptr<const envelope::Envelope> fresh = kept();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, drawn) << "another margin, another envelope";
+
+  app::Drive(session, "A4", "A2");
+  app::Report(session, wider, "0.8", "BORD");
+  ASSERT_NE(kept(), nullptr);
+  EXPECT_NE(kept(), fresh) << "a new drive, another envelope";
 }
 
 TEST(RoundScale, TheSmallestRoundScaleThatFits) {

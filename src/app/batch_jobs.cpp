@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -254,6 +255,26 @@ void Stationing(BatchSession& session, const std::string& unit, const std::strin
   session.Type(form.Cb_Dist, session.FieldText("--stationing", spacing));
   session.Type(form.Cb_Dist_Eh, kind);
   Step(session, form.Cmd_pl, "the stationing marks");
+}
+
+void ParseVehicleDrawingArgs(const std::vector<std::string>& args, VehicleDrawingArgs& o,
+                             std::map<std::string, std::string*> own) {
+  own.insert(
+      {{"-o", &o.output}, {"--output", &o.output}, {"--vehicle", &o.vehicle}, {"--png", &o.png}});
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (const auto it = own.find(a); it != own.end()) {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+      *it->second = args[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      throw UsageError("unknown option " + a);
+    } else if (o.drawing.empty()) {
+      o.drawing = a;
+    } else {
+      throw UsageError("more than one drawing given");
+    }
+  }
+  if (o.drawing.empty()) throw UsageError("no drawing given");
 }
 
 std::string Listed(const std::vector<std::string>& items) {

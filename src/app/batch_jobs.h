@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +49,22 @@ int BatchCommand(const std::string& name, const char* usage, const std::vector<s
     return 1;
   }
 }
+
+// The arguments of a command on one drawing and a vehicle combination of it: the drawing
+// (the one argument that is no option) and the options with a value every such command
+// takes.
+struct VehicleDrawingArgs {
+  std::string drawing;
+  std::string vehicle = "auto";  // --vehicle
+  std::string png;               // --png
+  std::string output;            // -o, --output
+};
+
+// Reads args into o: -o/--output, --vehicle, --png and the command's own options with a
+// value (each written to its string), and the drawing. UsageError "X needs a value",
+// "unknown option X", "more than one drawing given" or "no drawing given".
+void ParseVehicleDrawingArgs(const std::vector<std::string>& args, VehicleDrawingArgs& o,
+                             std::map<std::string, std::string*> own = {});
 
 // The items joined with ", ".
 std::string Listed(const std::vector<std::string>& items);

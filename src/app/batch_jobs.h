@@ -5,6 +5,7 @@
 // fails with a JobError (one sentence) when the add-in reported a failure or drew nothing
 // where it should have drawn.
 
+#include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -59,6 +60,13 @@ struct VehicleDrawingArgs {
   std::string png;               // --png
   std::string output;            // -o, --output
 };
+
+// Takes args[i], an argument of a command on one drawing: an option of valued takes the
+// argument after it as its value (i moves on to it; UsageError "X needs a value" when there
+// is none), any other "-..." is an unknown option (UsageError "unknown option X"), anything
+// else is the drawing. False, and nothing taken, when a drawing was given before.
+bool TakeArgument(const std::vector<std::string>& args, std::size_t& i,
+                  const std::map<std::string, std::string*>& valued, std::string& drawing);
 
 // Reads args into o: -o/--output, --vehicle, --png and the command's own options with a
 // value (each written to its string), and the drawing. UsageError "X needs a value",

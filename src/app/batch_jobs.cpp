@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -254,6 +255,32 @@ void Stationing(BatchSession& session, const std::string& unit, const std::strin
   session.Type(form.Cb_Dist, session.FieldText("--stationing", spacing));
   session.Type(form.Cb_Dist_Eh, kind);
   Step(session, form.Cmd_pl, "the stationing marks");
+}
+
+bool TakeArgument(const std::vector<std::string>& args, std::size_t& i,
+                  const std::map<std::string, std::string*>& valued, std::string& drawing) {
+  const std::string& a = args[i];
+  if (const auto it = valued.find(a); it != valued.end()) {
+    if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+    *it->second = args[++i];
+  } else if (!a.empty() && a[0] == '-') {
+    throw UsageError("unknown option " + a);
+  } else if (drawing.empty()) {
+    drawing = a;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ParseVehicleDrawingArgs(const std::vector<std::string>& args, VehicleDrawingArgs& o,
+                             std::map<std::string, std::string*> own) {
+  own.insert(
+      {{"-o", &o.output}, {"--output", &o.output}, {"--vehicle", &o.vehicle}, {"--png", &o.png}});
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!TakeArgument(args, i, own, o.drawing)) throw UsageError("more than one drawing given");
+  }
+  if (o.drawing.empty()) throw UsageError("no drawing given");
 }
 
 std::string Listed(const std::vector<std::string>& items) {

@@ -5,8 +5,10 @@
 // fails with a JobError (one sentence) when the add-in reported a failure or drew nothing
 // where it should have drawn.
 
+#include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +50,29 @@ int BatchCommand(const std::string& name, const char* usage, const std::vector<s
     return 1;
   }
 }
+
+// The arguments of a command on one drawing and a vehicle combination of it: the drawing
+// (the one argument that is no option) and the options with a value every such command
+// takes.
+struct VehicleDrawingArgs {
+  std::string drawing;
+  std::string vehicle = "auto";  // --vehicle
+  std::string png;               // --png
+  std::string output;            // -o, --output
+};
+
+// Takes args[i], an argument of a command on one drawing: an option of valued takes the
+// argument after it as its value (i moves on to it; UsageError "X needs a value" when there
+// is none), any other "-..." is an unknown option (UsageError "unknown option X"), anything
+// else is the drawing. False, and nothing taken, when a drawing was given before.
+bool TakeArgument(const std::vector<std::string>& args, std::size_t& i,
+                  const std::map<std::string, std::string*>& valued, std::string& drawing);
+
+// Reads args into o: -o/--output, --vehicle, --png and the command's own options with a
+// value (each written to its string), and the drawing. UsageError "X needs a value",
+// "unknown option X", "more than one drawing given" or "no drawing given".
+void ParseVehicleDrawingArgs(const std::vector<std::string>& args, VehicleDrawingArgs& o,
+                             std::map<std::string, std::string*> own = {});
 
 // The items joined with ", ".
 std::string Listed(const std::vector<std::string>& items);

@@ -46,36 +46,9 @@ constexpr const char* kRingLayer = "ZUVA_KREISRING";
 constexpr std::int16_t kRingColor = 3;
 constexpr int kPositions = 8;
 
-struct RingArgs {
-  std::string drawing;
-  std::string vehicle = "auto";
-  std::string png;
-  std::string output;
-};
-
-RingArgs Parse(const Arguments& args) {
-  RingArgs o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
-    if ((a == "-o" || a == "--output" || a == "--vehicle" || a == "--png") && !has_value) {
-      throw UsageError(a + " needs a value");
-    }
-    if (a == "-o" || a == "--output") {
-      o.output = args[++i];
-    } else if (a == "--vehicle") {
-      o.vehicle = args[++i];
-    } else if (a == "--png") {
-      o.png = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (o.drawing.empty()) {
-      o.drawing = a;
-    } else {
-      throw UsageError("more than one drawing given");
-    }
-  }
-  if (o.drawing.empty()) throw UsageError("no drawing given");
+VehicleDrawingArgs Parse(const Arguments& args) {
+  VehicleDrawingArgs o;
+  ParseVehicleDrawingArgs(args, o);
   return o;
 }
 
@@ -104,7 +77,7 @@ void DrawRing(BatchSession& session, const model::RingOptions& options,
 }  // namespace
 
 int Ring(const Arguments& args, std::ostream& out, std::ostream& err) {
-  return BatchCommand("ring", kRingUsage, args, out, err, Parse, [&](const RingArgs& o) {
+  return BatchCommand("ring", kRingUsage, args, out, err, Parse, [&](const VehicleDrawingArgs& o) {
     BatchSession session(o.drawing, err);
     ui::F_MAIN& form = session.dialog();
     const Inventory inventory = TakeInventory(session.document());

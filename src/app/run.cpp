@@ -167,14 +167,7 @@ RunOptions ParseRun(const Arguments& args) {
     } else if (a == "--draw-at") {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
       o.draw_at.push_back(args[++i]);
-    } else if (const auto it = valued.find(a); it != valued.end()) {
-      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-      *it->second = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (o.drawing.empty()) {
-      o.drawing = a;
-    } else {
+    } else if (!TakeArgument(args, i, valued, o.drawing)) {
       throw UsageError("more than one drawing given: " + o.drawing + " and " + a);
     }
   }

@@ -42,40 +42,13 @@ constexpr const char* kTemplatesUsage =
     "Prints the label of every template. Exit code 0: drawn, 1: the templates could not be\n"
     "made, 2: a usage error.\n";
 
-struct TemplatesArgs {
-  std::string drawing;
-  std::string vehicle = "auto";
-  std::string png;
-  std::string output;
-  std::string name;
+struct TemplatesArgs : VehicleDrawingArgs {
+  std::string name;  // --name
 };
 
 TemplatesArgs Parse(const Arguments& args) {
   TemplatesArgs o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
-    if ((a == "-o" || a == "--output" || a == "--vehicle" || a == "--png" || a == "--name") &&
-        !has_value) {
-      throw UsageError(a + " needs a value");
-    }
-    if (a == "-o" || a == "--output") {
-      o.output = args[++i];
-    } else if (a == "--vehicle") {
-      o.vehicle = args[++i];
-    } else if (a == "--png") {
-      o.png = args[++i];
-    } else if (a == "--name") {
-      o.name = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (o.drawing.empty()) {
-      o.drawing = a;
-    } else {
-      throw UsageError("more than one drawing given");
-    }
-  }
-  if (o.drawing.empty()) throw UsageError("no drawing given");
+  ParseVehicleDrawingArgs(args, o, {{"--name", &o.name}});
   if (o.output.empty()) throw UsageError("no result drawing given (-o OUT.dxf)");
   return o;
 }

@@ -2,11 +2,8 @@
 // the radii printed, the result drawing and its picture, and the runs that cannot test.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,44 +12,25 @@
 
 #include "app/commands.h"
 #include "cad/dxf/drawing.h"
+#include "support/velvotra_suite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Ring : public testing::Test {
+class Ring : public test_support::VelvotraSuite<Ring> {
+ public:
+  static constexpr const char* kFolder = "velvotra_ring_";
+
  protected:
   static void SetUpTestSuite() {
-    folder_ =
-        new fs::path(fs::temp_directory_path() / ("velvotra_ring_" + std::to_string(::getpid())));
-    fs::create_directories(*folder_);
-    const std::string command =
-        "/usr/bin/python3 tests/app/make_ring_fixture.py examples/vehicles " + folder_->string();
-    if (!fs::exists("/usr/bin/python3") || std::system(command.c_str()) != 0) {
-      why_ = "the fixture needs /usr/bin/python3 with ezdxf";
-    }
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*folder_);
-    delete folder_;
+    VelvotraSuite::SetUpTestSuite();
+    WriteWithEzdxf("tests/app/make_ring_fixture.py examples/vehicles");
   }
   void SetUp() override {
     if (!why_.empty()) GTEST_SKIP() << why_;
   }
-  int Velvotra(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return app::Main(args, out_, err_);
-  }
-  static fs::path File(const std::string& name) { return *folder_ / name; }
-
-  static fs::path* folder_;
-  static std::string why_;
-  std::ostringstream out_, err_;
 };
-
-fs::path* Ring::folder_ = nullptr;
-std::string Ring::why_;
 
 struct Verdict {
   std::string drawing;  // a library drawing or one of the fixture's

@@ -20,52 +20,33 @@
 #include "cad/dxf/drawing.h"
 #include "host/collection.h"
 #include "host/entity.h"
+#include "support/velvotra_suite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Run : public testing::Test {
+class Run : public test_support::VelvotraSuite<Run> {
+ public:
+  static constexpr const char* kFolder = "velvotra_run_";
+
  protected:
   static void SetUpTestSuite() {
-    folder_ =
-        new fs::path(fs::temp_directory_path() / ("velvotra_run_" + std::to_string(::getpid())));
-    fs::create_directories(*folder_);
-    const std::string command =
-        "/usr/bin/python3 tests/app/make_run_fixture.py " + folder_->string();
-    if (!fs::exists("/usr/bin/python3") || std::system(command.c_str()) != 0) {
-      why_ = "the fixture needs /usr/bin/python3 with ezdxf";
-      return;
-    }
-    std::ifstream in(*folder_ / "handles.txt");
+    VelvotraSuite::SetUpTestSuite();
+    WriteWithEzdxf("tests/app/make_run_fixture.py");
+    if (!why_.empty()) return;
+    std::ifstream in(File("handles.txt"));
     for (std::string line; std::getline(in, line);) {
       const auto eq = line.find('=');
       handles_[line.substr(0, eq)] = line.substr(eq + 1);
     }
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*folder_);
-    delete folder_;
-  }
   void SetUp() override {
     if (!why_.empty()) GTEST_SKIP() << why_;
   }
-  int Velvotra(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return app::Main(args, out_, err_);
-  }
-  static fs::path File(const std::string& name) { return *folder_ / name; }
 
-  static fs::path* folder_;
-  static std::string why_;
-  static std::map<std::string, std::string> handles_;
-  std::ostringstream out_, err_;
+  static inline std::map<std::string, std::string> handles_;
 };
-
-fs::path* Run::folder_ = nullptr;
-std::string Run::why_;
-std::map<std::string, std::string> Run::handles_;
 
 std::size_t CountOnLayer(const cad::dxf::Drawing& d, std::string_view layer,
                          std::string_view type) {

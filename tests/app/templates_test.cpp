@@ -5,60 +5,37 @@
 #define GEOS_USE_ONLY_R_API
 #include <geos_c.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "basic/locale.h"
 #include "cad/dxf/drawing.h"
+#include "support/velvotra_suite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Templates : public testing::Test {
+class Templates : public test_support::VelvotraSuite<Templates> {
+ public:
+  static constexpr const char* kFolder = "velvotra_templates_";
+
  protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(fs::temp_directory_path() /
-                           ("velvotra_templates_" + std::to_string(::getpid())));
-    fs::create_directories(*folder_);
+    VelvotraSuite::SetUpTestSuite();
     // The semi-trailer combination with a steering angle that is no number.
     std::ifstream in("examples/vehicles/sattelzug.dxf", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto at = text.find("\nL45/7.5");
     if (at != std::string::npos) text.replace(at, 8, "\nLvoll/7.5");
-    std::ofstream(*folder_ / "sattelzug-ohne-lenkwinkel.dxf", std::ios::binary) << text;
-    const std::string command =
-        "/usr/bin/python3 tests/app/make_ring_fixture.py examples/vehicles " + folder_->string();
-    if (!fs::exists("/usr/bin/python3") || std::system(command.c_str()) != 0) {
-      why_ = "the fixture needs /usr/bin/python3 with ezdxf";
-    }
+    std::ofstream(File("sattelzug-ohne-lenkwinkel.dxf"), std::ios::binary) << text;
+    WriteWithEzdxf("tests/app/make_ring_fixture.py examples/vehicles");
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*folder_);
-    delete folder_;
-  }
-  int Velvotra(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return app::Main(args, out_, err_);
-  }
-  static fs::path File(const std::string& name) { return *folder_ / name; }
-
-  static fs::path* folder_;
-  static std::string why_;
-  std::ostringstream out_, err_;
 };
-
-fs::path* Templates::folder_ = nullptr;
-std::string Templates::why_;
 
 // A closed outline as GEOS sees it: a ring that does not cross itself.
 bool SimpleRing(const std::vector<cad::dxf::Point>& points) {

@@ -26,6 +26,7 @@
 #include "envelope/envelope.h"
 #include "report/commands.h"
 #include "report/report.h"
+#include "support/velvotra_suite.h"
 #include "ui/f_main.h"
 
 namespace {
@@ -45,28 +46,16 @@ double German(std::string text) {
   return std::stod(text);
 }
 
-class Report : public testing::Test {
+class Report : public test_support::VelvotraSuite<Report> {
+ public:
+  static constexpr const char* kFolder = "velvotra_report_";
+
  protected:
-  static void SetUpTestSuite() {
-    folder_ =
-        new fs::path(fs::temp_directory_path() / ("velvotra_report_" + std::to_string(::getpid())));
-    fs::create_directories(*folder_);
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*folder_);
-    delete folder_;
-  }
   void SetUp() override {
     if (!fs::exists("/usr/bin/pdftotext") || !fs::exists("/usr/bin/pdftoppm")) {
       GTEST_SKIP() << "needs poppler-utils (pdftotext, pdftoppm)";
     }
   }
-  int Velvotra(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return app::Main(args, out_, err_);
-  }
-  static fs::path File(const std::string& name) { return *folder_ / name; }
   static std::string PdfText(const fs::path& pdf) {
     const fs::path txt = File(pdf.stem().string() + ".txt");
     const std::string command =
@@ -74,12 +63,7 @@ class Report : public testing::Test {
     if (std::system(command.c_str()) != 0) return {};
     return ReadAll(txt);
   }
-
-  static fs::path* folder_;
-  std::ostringstream out_, err_;
 };
-
-fs::path* Report::folder_ = nullptr;
 
 // The positions table as --csv writes it: (unit, station) -> Winkel.
 std::map<std::pair<int, int>, double> Angles(const fs::path& csv) {

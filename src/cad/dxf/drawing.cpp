@@ -248,7 +248,7 @@ Record* Slot::record() const {
     case RecordKind::kEntity:
       return &entity_it()->record;
     case RecordKind::kFollower: {
-      std::vector<Record>& followers = entity_it()->followers;
+      Followers& followers = entity_it()->followers;
       return follower < followers.size() ? &followers[follower] : nullptr;
     }
     case RecordKind::kTableHead:

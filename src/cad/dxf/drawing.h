@@ -40,12 +40,62 @@ class HostLink {
   void* value = nullptr;
 };
 
+// The records that belong to an entity (see Entity), behind one pointer: most entities have
+// none. Iterates, indexes and grows as a std::vector<Record> does.
+class Followers {
+ public:
+  Followers() = default;
+  Followers(std::vector<Record> records) { *this = std::move(records); }  // NOLINT: implicit
+  Followers(const Followers& other)
+      : records_(other.records_ ? std::make_unique<std::vector<Record>>(*other.records_)
+                                : nullptr) {}
+  Followers(Followers&&) noexcept = default;
+  Followers& operator=(const Followers& other) {
+    if (this != &other) *this = Followers(other);
+    return *this;
+  }
+  Followers& operator=(Followers&&) noexcept = default;
+  Followers& operator=(std::vector<Record> records) {
+    if (records.empty()) {
+      records_.reset();
+    } else {
+      records_ = std::make_unique<std::vector<Record>>(std::move(records));
+    }
+    return *this;
+  }
+  ~Followers() = default;
+
+  Record* begin() { return records_ ? records_->data() : nullptr; }
+  Record* end() { return records_ ? records_->data() + records_->size() : nullptr; }
+  const Record* begin() const { return records_ ? records_->data() : nullptr; }
+  const Record* end() const { return records_ ? records_->data() + records_->size() : nullptr; }
+  std::size_t size() const { return records_ ? records_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  Record& operator[](std::size_t i) { return (*records_)[i]; }
+  const Record& operator[](std::size_t i) const { return (*records_)[i]; }
+  Record& back() { return records_->back(); }
+  const Record& back() const { return records_->back(); }
+  void reserve(std::size_t n) { Vector().reserve(n); }
+  void push_back(Record record) { Vector().push_back(std::move(record)); }
+  template <class... Args>
+  Record& emplace_back(Args&&... args) {
+    return Vector().emplace_back(std::forward<Args>(args)...);
+  }
+
+ private:
+  std::vector<Record>& Vector() {
+    if (!records_) records_ = std::make_unique<std::vector<Record>>();
+    return *records_;
+  }
+  std::unique_ptr<std::vector<Record>> records_;
+};
+
 // A drawing entity: its record and the records that belong to it. followers is empty,
 // except for POLYLINE (VERTEX records, then SEQEND) and INSERT with attributes (ATTRIB
 // records, then SEQEND). Drawing keeps that shape on reading and on AppendEntity.
 struct Entity {
   Record record;
-  std::vector<Record> followers;
+  Followers followers;
   HostLink host{};  // a default initializer: Entity{record, followers} stays complete
 
   std::string_view type() const { return record.type(); }

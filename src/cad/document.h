@@ -32,6 +32,7 @@ class Document final : public host::Document, public std::enable_shared_from_thi
   std::string Name() const override;
   std::string FullName() const override;
   void Activate() override;
+  std::uint64_t Revision() const override { return revision(); }
   host::UtilityPtr Utility() override;
   host::BlockPtr ModelSpace() override;
   std::shared_ptr<host::Blocks> Blocks() override;

@@ -101,6 +101,7 @@ std::shared_ptr<const Envelope> RunFromDialog(ui::F_MAIN& form, bool conflicts_o
   }
   const Envelope& e = *kept;
   Draw(*addin.AcadDoc, e, *o, conflicts_only);
+  Drawn(addin.model(), *addin.AcadDoc);
   // Kept for the spreadsheet export beside the positions.
   if (o->body && !o->kerb_layers.empty()) addin.model().Konflikte = ConflictTable(e, '.');
   const char decimal = addin.locale().decimal;

@@ -91,17 +91,23 @@ class EnvelopeError : public std::runtime_error {
 // drive result or no unit has an outline.
 Envelope Compute(const model::Model& m, host::Document& document, const Options& options);
 
-// The last envelope of a drive is kept in the model (Model::Huellkurve) with the records,
-// the document and the options it was computed from, so that a later reader of the same
-// drive (the report) need not compute it again.
+// The last envelope of a drive is kept in the model (Model::Huellkurve) with what it was
+// computed from (the records, the document as it stood, the options), so that a later
+// reader of the same drive (the report) need not compute it again. Any change of the
+// drawing since (a kerb moved) makes it stale.
 
 // Keeps the envelope as the last one of m's drive, computed from m's records now, in
 // document with options; returns it as kept.
 std::shared_ptr<const Envelope> Keep(model::Model& m, const host::Document& document,
                                      const Options& options, Envelope envelope);
 
+// The drawing changed by drawing the kept envelope itself: that change does not make it
+// stale. Call right after drawing it.
+void Drawn(model::Model& m, const host::Document& document);
+
 // The kept envelope when it was computed from the records m holds now (the same track,
-// units, point tables and positions), in this document, with these options; else null.
+// units, point tables and positions), in this document unchanged since (but for Drawn),
+// with these options; else null.
 std::shared_ptr<const Envelope> Kept(const model::Model& m, const host::Document& document,
                                      const Options& options);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ class Document : public Object {
   virtual std::string FullName() const = 0;  // with folder; "" for a drawing never saved
   // Makes this document the application's active document.
   virtual void Activate() = 0;
+
+  // Counts up with every change of the drawing; the same count means nothing changed since.
+  virtual std::uint64_t Revision() const = 0;
 
   virtual UtilityPtr Utility() = 0;
   virtual BlockPtr ModelSpace() = 0;

@@ -433,6 +433,11 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         KeptCase{"wheels_too", [](World&, envelope::Options& o,
                                   std::shared_ptr<cad::Document>&) { o.wheels = true; }},
+        KeptCase{"kerb_drawn_since",
+                 [](World& w, envelope::Options&, std::shared_ptr<cad::Document>&) {
+                   // A change of the drawing after the envelope: a kerb put in its way.
+                   w.document->ModelSpace()->AddLine({5, -3, 0}, {5, 3, 0});
+                 }},
         KeptCase{"other_document",
                  [](World& w, envelope::Options&, std::shared_ptr<cad::Document>& other) {
                    other = w.app->Add(cad::dxf::Drawing::Create("AC1015"));

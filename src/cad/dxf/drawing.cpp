@@ -190,57 +190,47 @@ bool NormalizeCoordinateOrder(Record& record) {
 
 // --- Slot -------------------------------------------------------------------------------
 
-Slot Slot::OfEntity(EntityList& list, EntityIt it) {
+namespace {
+
+template <class It>
+Slot MakeSlot(RecordKind kind, void* owner, It it) {
   Slot slot;
-  slot.kind = RecordKind::kEntity;
-  slot.owner = &list;
+  slot.kind = kind;
+  slot.owner = owner;
   slot.it = it;
   return slot;
 }
 
+}  // namespace
+
+Slot Slot::OfEntity(EntityList& list, EntityIt it) {
+  return MakeSlot(RecordKind::kEntity, &list, it);
+}
+
 Slot Slot::OfFollower(EntityList& list, EntityIt it, std::size_t index) {
-  Slot slot = OfEntity(list, it);
-  slot.kind = RecordKind::kFollower;
+  Slot slot = MakeSlot(RecordKind::kFollower, &list, it);
   slot.follower = static_cast<std::uint32_t>(index);
   return slot;
 }
 
 Slot Slot::OfTableHead(Table& table) {
-  Slot slot;
-  slot.kind = RecordKind::kTableHead;
-  slot.owner = &table;
-  return slot;
+  return MakeSlot(RecordKind::kTableHead, &table, std::monostate{});
 }
 
 Slot Slot::OfTableEntry(Table& table, RecordIt it) {
-  Slot slot;
-  slot.kind = RecordKind::kTableEntry;
-  slot.owner = &table;
-  slot.it = it;
-  return slot;
+  return MakeSlot(RecordKind::kTableEntry, &table, it);
 }
 
 Slot Slot::OfBlockBegin(Section& section, BlockIt it) {
-  Slot slot;
-  slot.kind = RecordKind::kBlockBegin;
-  slot.owner = &section;
-  slot.it = it;
-  return slot;
+  return MakeSlot(RecordKind::kBlockBegin, &section, it);
 }
 
 Slot Slot::OfBlockEnd(Block& block) {
-  Slot slot;
-  slot.kind = RecordKind::kBlockEnd;
-  slot.owner = &block;
-  return slot;
+  return MakeSlot(RecordKind::kBlockEnd, &block, std::monostate{});
 }
 
 Slot Slot::OfObject(RecordList& list, RecordIt it) {
-  Slot slot;
-  slot.kind = RecordKind::kObject;
-  slot.owner = &list;
-  slot.it = it;
-  return slot;
+  return MakeSlot(RecordKind::kObject, &list, it);
 }
 
 Record* Slot::record() const {

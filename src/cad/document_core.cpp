@@ -107,7 +107,10 @@ SlotPtr DocumentCore::Append(dxf::Block* block, dxf::Entity entity) {
     BlocksChanged();
     Touch();
   } else {
-    if (plan_index_) plan_index_->Appended(added);
+    if (plan_index_) {
+      plan_index_->Appended(added);
+      if (plan_index_->Outgrown()) plan_index_.reset();
+    }
     if (by_layer_valid_) by_layer_[LayerKey(added)].push_back(&added);
     ++revision_;
     LogModelChange(&added, ModelChangeKind::kAppended);

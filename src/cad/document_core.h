@@ -121,7 +121,8 @@ class DocumentCore {
 
   // The model-space entities that can meet the window (plan), in drawing order: a superset
   // of what crossing or window selection takes there, found through the plan index (built
-  // on the first call, kept current after it).
+  // on the first call, kept current after it; given up when far more is drawn in bulk than
+  // it holds, and built again at the next call).
   std::vector<dxf::Entity*> WindowCandidates(const curves::Rect& window);
   // The model-space entities on the layer (its name in upper case), in drawing order:
   // built on the first call, kept current as entities are added and erased, and built

@@ -93,6 +93,12 @@ void PlanIndex::Appended(dxf::Entity& entity) {
   entries_.push_back({0, 0, 0, 0, &entity, Kind::kPending, false, false});
 }
 
+bool PlanIndex::Outgrown() const {
+  constexpr std::size_t kOutgrown = 1 << 16;
+  const std::size_t tail = entries_.size() - tree_end_;
+  return tail > kOutgrown && tail > 2 * tree_end_;
+}
+
 void PlanIndex::Erased(const std::unordered_set<const dxf::Entity*>& gone) {
   for (Entry& e : entries_) {
     if (e.entity && gone.count(e.entity) != 0) {

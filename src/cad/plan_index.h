@@ -30,6 +30,11 @@ class PlanIndex {
   std::vector<dxf::Entity*> Candidates(const curves::Rect& window);
 
   void Appended(dxf::Entity& entity);
+  // Whether the entities appended since the tree was packed outnumber it by far (twice its
+  // size, and at least kOutgrown): a plan drawn in bulk without a search in between. Then
+  // the index is better given up and built anew at the next search, which costs what
+  // packing it again would, and holds nothing meanwhile.
+  bool Outgrown() const;
   // Before the records go.
   void Erased(const std::unordered_set<const dxf::Entity*>& gone);
   void Changed(const dxf::Entity& entity);

@@ -176,8 +176,8 @@ TEST(Select, WindowsTakeWhatAWalkOverEveryEntityTakesWhileTheDrawingChanges) {
   auto uniform = [&](double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(random);
   };
-  auto check = [&](const char* after) {
-    for (int k = 0; k < 150; ++k) {
+  auto check = [&](const char* after, int windows = 150) {
+    for (int k = 0; k < windows; ++k) {
       const double x = uniform(-30, 330);
       const double y = uniform(-40, 240);
       const double w = std::exp(uniform(-3, 5));
@@ -236,6 +236,12 @@ TEST(Select, WindowsTakeWhatAWalkOverEveryEntityTakesWhileTheDrawingChanges) {
       doc->HandleToObject(FixtureFacts().Handle("insert_sq")));
   doc->Blocks()->Item(insert->Name())->AddLine({0, 0, 0}, {40, 60, 0});
   check("changing a block");
+  // Drawn in bulk, far more than the index holds: it is given up and built again.
+  for (int i = 0; i < 70000; ++i) {
+    const host::Point p{uniform(0, 300), uniform(-20, 220), 0};
+    model->AddLine(p, host::Point{p.x + uniform(-2, 2), p.y + uniform(-2, 2), 0});
+  }
+  check("drawing 70,000 lines in bulk", 12);
 }
 
 // A filter by layer searches the layer index of the document, built on the first such

@@ -214,7 +214,7 @@ Slot Slot::OfFollower(EntityList& list, EntityIt it, std::size_t index) {
 }
 
 Slot Slot::OfTableHead(Table& table) {
-  return MakeSlot(RecordKind::kTableHead, &table, std::monostate{});
+  return MakeSlot(RecordKind::kTableHead, &table, Slot::Position());
 }
 
 Slot Slot::OfTableEntry(Table& table, RecordIt it) {
@@ -226,7 +226,7 @@ Slot Slot::OfBlockBegin(Section& section, BlockIt it) {
 }
 
 Slot Slot::OfBlockEnd(Block& block) {
-  return MakeSlot(RecordKind::kBlockEnd, &block, std::monostate{});
+  return MakeSlot(RecordKind::kBlockEnd, &block, Slot::Position());
 }
 
 Slot Slot::OfObject(RecordList& list, RecordIt it) {

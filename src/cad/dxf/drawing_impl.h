@@ -6,7 +6,6 @@
 #include <list>
 #include <string>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "cad/dxf/drawing.h"
@@ -14,7 +13,7 @@
 namespace cad::dxf {
 
 // Where an indexed record sits, so that it can be found and erased in O(1). Held once per
-// handle, so kept small (32 bytes); the Location of a handle is derived from it.
+// handle, so kept small (24 bytes); the Location of a handle is derived from it.
 struct Slot {
   using EntityIt = std::list<Entity>::iterator;
   using RecordIt = std::list<Record>::iterator;
@@ -30,17 +29,27 @@ struct Slot {
 
   // The record the slot stands for.
   Record* record() const;
-  EntityIt entity_it() const { return std::get<EntityIt>(it); }
-  RecordIt record_it() const { return std::get<RecordIt>(it); }
-  BlockIt block_it() const { return std::get<BlockIt>(it); }
+  // The list position; which one the kind says (none for kTableHead, kBlockEnd).
+  EntityIt entity_it() const { return it.entity; }
+  RecordIt record_it() const { return it.record; }
+  BlockIt block_it() const { return it.block; }
 
   RecordKind kind = RecordKind::kOther;
   std::uint32_t follower = 0;  // kFollower: its index among the entity's followers
   // By kind: the EntityList (kEntity, kFollower), the Table (kTableHead, kTableEntry), the
   // BLOCKS Section (kBlockBegin), the Block (kBlockEnd), the RecordList (kObject).
   void* owner = nullptr;
-  std::variant<std::monostate, EntityIt, RecordIt, BlockIt> it;
+  union Position {
+    Position() : entity() {}
+    Position(EntityIt i) : entity(i) {}  // NOLINT: implicit
+    Position(RecordIt i) : record(i) {}  // NOLINT: implicit
+    Position(BlockIt i) : block(i) {}    // NOLINT: implicit
+    EntityIt entity;
+    RecordIt record;
+    BlockIt block;
+  } it;
 };
+static_assert(sizeof(Slot) <= 24, "one slot per handle: keep it small");
 
 struct Drawing::Impl {
   std::string source_name = "<memory>";

@@ -80,10 +80,10 @@ class TextPool {
     if (const auto it = numbers_.find(text); it != numbers_.end()) return it->second;
     const std::uint32_t index = size_.load(std::memory_order_relaxed);
     if (index >= kChunks * kChunkSize) return 0;
-    std::string* chunk = chunks_[index / kChunkSize].load(std::memory_order_relaxed);
+    std::string*& chunk = owned_[index / kChunkSize];
     if (chunk == nullptr) {
       chunk = new std::string[kChunkSize];  // never freed: views of the texts live on
-      chunks_[index / kChunkSize].store(chunk, std::memory_order_release);
+      detail::g_pool_chunks[index / kChunkSize].store(chunk, std::memory_order_release);
     }
     std::string& stored = chunk[index % kChunkSize];
     stored.assign(text);
@@ -92,22 +92,17 @@ class TextPool {
     return index + 1;
   }
 
-  std::string_view Text(std::uint32_t number) const {
-    const std::uint32_t index = number - 1;
-    return chunks_[index / kChunkSize].load(std::memory_order_acquire)[index % kChunkSize];
-  }
+  std::string_view Text(std::uint32_t number) const { return detail::PooledText(number); }
 
  private:
-  static constexpr std::uint32_t kChunkSize = 4096;
-  static constexpr std::uint32_t kChunks = 16;
+  static constexpr std::uint32_t kChunkSize = detail::kPoolChunkSize;
+  static constexpr std::uint32_t kChunks = detail::kPoolChunks;
 
-  TextPool() {
-    for (auto& chunk : chunks_) chunk.store(nullptr, std::memory_order_relaxed);
-  }
+  TextPool() { owned_.fill(nullptr); }
 
   std::mutex mutex_;
   std::unordered_map<std::string_view, std::uint32_t> numbers_;  // views of the stored texts
-  std::array<std::atomic<std::string*>, kChunks> chunks_;
+  std::array<std::string*, kChunks> owned_;                      // what g_pool_chunks publishes
   std::atomic<std::uint32_t> size_{0};
 };
 
@@ -178,9 +173,7 @@ void PutTag(std::string& out, const TagView& tag, std::uint32_t base) {
 
 }  // namespace
 
-std::string_view detail::PooledText(std::uint32_t number) {
-  return TextPool::Instance().Text(number);
-}
+std::atomic<const std::string*> detail::g_pool_chunks[detail::kPoolChunks] = {};
 
 namespace {
 
@@ -189,12 +182,13 @@ using detail::RawTag;
 using detail::ReadRaw;
 using detail::ReadVarint;
 
-// FindIndex for a code below 1000 other than 101 and 102, without decoding what does not
-// match: own data ends at 101 or 1001, and an application group is skipped from its open
-// to its close (one that never closes is taken as a plain tag).
-std::size_t ScanOwn(const char* data, std::size_t size, std::size_t count, int code,
-                    TagView* found_tag) {
-  if (count == 0) return 0;
+// Calls visit(index, raw, base) for every tag of the own data (see Record) until it returns
+// false, without decoding more than the tags' codes and values: own data ends at 101 or
+// 1001, and an application group is skipped from its open to its close (one that never
+// closes is taken as a plain tag). base is the line of the record's first tag.
+template <class Visit>
+void WalkOwnRaw(const char* data, std::size_t size, Visit&& visit) {
+  if (size == 0) return;
   const char* p = data;
   const char* const end = data + size;
   const RawTag first = ReadRaw(p);
@@ -202,7 +196,7 @@ std::size_t ScanOwn(const char* data, std::size_t size, std::size_t count, int c
   std::size_t index = 1;
   while (p < end) {
     const RawTag raw = ReadRaw(p);
-    if (raw.code == 101 || raw.code == 1001) return count;
+    if (raw.code == 101 || raw.code == 1001) return;
     if (raw.code == 102 && !raw.value.empty() && raw.value[0] == '{') {
       const char* q = p;
       std::size_t skipped = 0;
@@ -222,13 +216,22 @@ std::size_t ScanOwn(const char* data, std::size_t size, std::size_t count, int c
         continue;
       }
     }
-    if (raw.code == code) {
-      if (found_tag) *found_tag = TagView(raw.code, LineOf(raw.line_at, base), raw.value);
-      return index;
-    }
+    if (!visit(index, raw, base)) return;
     ++index;
   }
-  return count;
+}
+
+// FindIndex for a code below 1000 other than 101 and 102.
+std::size_t ScanOwn(const char* data, std::size_t size, std::size_t count, int code,
+                    TagView* found_tag) {
+  std::size_t found = count;
+  WalkOwnRaw(data, size, [&](std::size_t index, const RawTag& raw, std::uint32_t base) {
+    if (raw.code != code) return true;
+    if (found_tag) *found_tag = TagView(raw.code, LineOf(raw.line_at, base), raw.value);
+    found = index;
+    return false;
+  });
+  return found;
 }
 
 // Calls visit(index, tag) for every tag of the record's own data (see Record), in order,
@@ -546,10 +549,10 @@ std::vector<TagView> Record::FindAll(int code) const {
 }
 
 std::size_t Record::Count(int code) const {
+  if (code >= 1000 || code == 101 || code == 102) return FindAll(code).size();
   std::size_t n = 0;
-  if (code >= 1000) return FindAll(code).size();
-  ForEachOwn(tags(), [&](std::size_t, const TagView& tag) {
-    if (tag.code == code) ++n;
+  WalkOwnRaw(data_.get(), size_, [&](std::size_t, const RawTag& raw, std::uint32_t) {
+    if (raw.code == code) ++n;
     return true;
   });
   return n;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -179,8 +180,18 @@ inline std::uint64_t GetVarint(const char*& p) {
   }
 }
 
-// A text the record keeps by its number in the program's pool of repeated texts.
-std::string_view PooledText(std::uint32_t number);
+// The program's pool of texts that many records repeat (see record.cpp): chunks of texts
+// that never move, published once each.
+inline constexpr std::uint32_t kPoolChunkSize = 4096;
+inline constexpr std::uint32_t kPoolChunks = 16;
+extern std::atomic<const std::string*> g_pool_chunks[kPoolChunks];
+
+// A text the record keeps by its number (from 1) in the pool.
+inline std::string_view PooledText(std::uint32_t number) {
+  const std::uint32_t index = number - 1;
+  return g_pool_chunks[index / kPoolChunkSize].load(
+      std::memory_order_acquire)[index % kPoolChunkSize];
+}
 
 inline std::int64_t UnZigZag(std::uint64_t v) {
   return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);

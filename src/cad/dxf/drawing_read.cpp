@@ -1,9 +1,16 @@
 // Reading a file into the structure of Drawing: records, sections, tables, blocks, entities
 // with their followers; then the handle index, with the repairs that need it.
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -58,6 +65,9 @@ class Parser {
 
   void Run();
   bool ended_early() const { return ended_early_; }  // without (0, EOF), read with repairs
+  // Called now and then with how far the data has been read: what lies before is not
+  // looked at again, and its memory may go.
+  void set_release(std::function<void(std::size_t)> release) { release_ = std::move(release); }
 
  private:
   std::optional<Record> NextRecord();
@@ -99,6 +109,8 @@ class Parser {
   ReadOptions options_;
   bool last_record_cut_ = false;  // the record NextRecord gave last ended with the data
   bool ended_early_ = false;
+  std::function<void(std::size_t)> release_;
+  std::size_t released_ = 0;
 };
 
 void Parser::EndsInside(const Section& section) {
@@ -127,6 +139,11 @@ std::string Parser::Where(const Record& record) const {
 }
 
 std::optional<Record> Parser::NextRecord() {
+  constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+  if (release_ && reader_.position() >= released_ + kReleaseStep) {
+    released_ = reader_.position();
+    release_(released_);
+  }
   if (pushed_) {
     std::optional<Record> record = std::move(pushed_);
     pushed_.reset();
@@ -696,8 +713,8 @@ void Parser::Index() {
       return;
     }
     if (!d_.by_handle.emplace(h, slot).second) {
-      pending.push_back(
-          Pending{&record, slot, "the handle " + std::string(tag->value) + " is taken by a record before"});
+      pending.push_back(Pending{
+          &record, slot, "the handle " + std::string(tag->value) + " is taken by a record before"});
       return;
     }
     if (h > d_.max_handle) d_.max_handle = h;
@@ -804,17 +821,96 @@ void RestoreCutLayouts(Drawing& drawing, std::vector<Warning>& warnings) {
 
 }  // namespace
 
+namespace {
+
+Drawing ParseBytes(std::string_view bytes, std::string source_name, const ReadOptions& options,
+                   std::function<void(std::size_t)> release);
+
+// The bytes of a file, read into memory of their own that is given back page by page as the
+// parser moves on (so that reading a drawing does not hold the file and the drawing at
+// once), or into a string where such memory cannot be had.
+class FileBytes {
+ public:
+  explicit FileBytes(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error("cannot open " + path.string() + " for reading");
+    struct stat info {};
+    std::size_t size = 0;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) size = static_cast<std::size_t>(info.st_size);
+    if (size > 0) {
+      void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (map != MAP_FAILED) {
+        data_ = static_cast<char*>(map);
+        mapped_ = size;
+      } else {
+        fallback_.resize(size);
+        data_ = fallback_.data();
+      }
+    }
+    // A file that grows or shrinks while it is read is read as far as it goes.
+    while (size_ < size) {
+      const ::ssize_t n = ::read(fd, data_ + size_, size - size_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        Unmap();
+        throw Error("cannot read " + path.string());
+      }
+      if (n == 0) break;
+      size_ += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() { Unmap(); }
+
+  std::string_view bytes() const { return std::string_view(data_, size_); }
+
+  // Gives back the whole pages before offset.
+  void Release(std::size_t offset) {
+    if (mapped_ == 0) return;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = offset / page * page;
+    if (end <= released_) return;
+    ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+  }
+
+ private:
+  void Unmap() {
+    if (mapped_ != 0) ::munmap(data_, mapped_);
+    mapped_ = 0;
+  }
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;  // bytes of the private mapping, 0 without one
+  std::size_t released_ = 0;
+  std::string fallback_;
+};
+
+}  // namespace
+
 Drawing Drawing::Parse(std::string_view bytes, std::string source_name,
                        const ReadOptions& options) {
+  return ParseBytes(bytes, std::move(source_name), options, nullptr);
+}
+
+namespace {
+
+Drawing ParseBytes(std::string_view bytes, std::string source_name, const ReadOptions& options,
+                   std::function<void(std::size_t)> release) {
   Drawing drawing;
-  Impl& impl = B::impl(drawing);
+  Drawing::Impl& impl = B::impl(drawing);
   impl.source_name = source_name;
   Parser parser(bytes, source_name, impl, options);
+  parser.set_release(std::move(release));
   parser.Run();
   if (impl.sections.empty()) {
     // Nothing to repair: a new empty drawing, so that what is written is one.
-    Drawing fresh = Create();
-    Impl& made = B::impl(fresh);
+    Drawing fresh = Drawing::Create();
+    Drawing::Impl& made = B::impl(fresh);
     made.source_name = std::move(source_name);
     made.warnings = std::move(impl.warnings);
     made.warnings.push_back(
@@ -824,6 +920,8 @@ Drawing Drawing::Parse(std::string_view bytes, std::string source_name,
   if (parser.ended_early()) RestoreCutLayouts(drawing, impl.warnings);
   return drawing;
 }
+
+}  // namespace
 
 Drawing Drawing::Read(const std::filesystem::path& path, const ReadOptions& options) {
   // A folder "opens" as a stream of absurd size, and a pipe or device may never end: only a
@@ -839,18 +937,9 @@ Drawing Drawing::Read(const std::filesystem::path& path, const ReadOptions& opti
   }
   // What a save of this drawing that was cut off left beside it.
   const std::size_t leftovers = host::RemoveLeftovers(path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open " + path.string() + " for reading");
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-  }
-  if (!in) throw Error("cannot read " + path.string());
-  Drawing drawing = Parse(bytes, path.string(), options);
+  FileBytes file(path);
+  Drawing drawing = ParseBytes(file.bytes(), path.string(), options,
+                               [&file](std::size_t offset) { file.Release(offset); });
   if (leftovers > 0) {
     B::impl(drawing).warnings.push_back(
         Warning{0,

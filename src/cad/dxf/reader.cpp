@@ -15,6 +15,18 @@ namespace {
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 
+// The number of the last line of ASCII data, or the size of binary data.
+std::uint32_t CountEndPosition(std::string_view data) {
+  if (data.substr(0, kBinarySentinel.size()) == kBinarySentinel ||
+      (!data.empty() && data.size() < kBinarySentinel.size() &&
+       kBinarySentinel.substr(0, data.size()) == data)) {
+    return static_cast<std::uint32_t>(data.size());
+  }
+  std::size_t lines = static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
+  if (!data.empty() && data.back() != '\n') ++lines;
+  return static_cast<std::uint32_t>(lines);
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -89,6 +101,7 @@ void CheckNumber(const Tag& tag, ValueType type, const std::string& source) {
 
 TagReader::TagReader(std::string_view data, std::string source_name)
     : data_(data), source_(std::move(source_name)) {
+  end_position_ = CountEndPosition(data_);
   if (!data_.empty() && data_.size() < kBinarySentinel.size() &&
       kBinarySentinel.substr(0, data_.size()) == data_) {
     // A binary file cut inside its sentinel: it holds nothing.
@@ -111,13 +124,6 @@ TagReader::TagReader(std::string_view data, std::string source_name)
 
 void TagReader::set_code_page(const CodePage& page) {
   page_ = page;
-}
-
-std::uint32_t TagReader::EndPosition() const {
-  if (binary_) return static_cast<std::uint32_t>(data_.size());
-  std::size_t lines = static_cast<std::size_t>(std::count(data_.begin(), data_.end(), '\n'));
-  if (!data_.empty() && data_.back() != '\n') ++lines;
-  return static_cast<std::uint32_t>(lines);
 }
 
 void TagReader::PushBack(Tag tag) {

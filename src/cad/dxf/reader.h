@@ -39,7 +39,10 @@ class TagReader {
   void StopAtCut() { stop_at_cut_ = true; }
   bool cut() const { return cut_; }
   // Where the data ends: the number of its last line (ASCII), or its size in bytes (binary).
-  std::uint32_t EndPosition() const;
+  // Counted when the reader is made, so that the data already read may be let go.
+  std::uint32_t EndPosition() const { return end_position_; }
+  // How far the data has been read: nothing before this offset is looked at again.
+  std::size_t position() const { return pos_; }
   bool binary() const { return binary_; }
   bool crlf() const { return crlf_; }               // the first line ended with CR LF
   bool trailing_data() const { return trailing_; }  // something non-blank after EOF
@@ -55,6 +58,7 @@ class TagReader {
   std::string_view data_;
   std::string source_;
   std::size_t pos_ = 0;
+  std::uint32_t end_position_ = 0;
   std::uint32_t line_ = 1;
   bool binary_ = false;
   bool binary_two_byte_codes_ = true;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +88,46 @@ TEST(Truncated, EveryCutIsRefusedByDefaultAndACutAtALineEndSaysWhereTheFileEnds)
               std::string::npos)
         << e.what();
   }
+}
+
+// A large file is given back page by page as it is read: what is read is the file, tag for
+// tag, and a large file cut short still says the line where it ends.
+TEST(Truncated, ALargeFileReadsWholeAndCutSaysWhereItEnds) {
+  Drawing made = Drawing::Create("AC1015");
+  for (int i = 0; i < 150000; ++i) {
+    made.AppendEntity(
+        made.entities(),
+        Entity{Record("LINE", {Tag{100, "AcDbEntity"}, Tag{8, "Achsen"}, Tag{100, "AcDbLine"},
+                               Tag{10, std::to_string(i)}, Tag{20, "0.5"}, Tag{30, "0.0"},
+                               Tag{11, "1.0"}, Tag{21, std::to_string(-i)}, Tag{31, "0.0"}}),
+               {}});
+  }
+  std::ostringstream written;
+  made.Write(written);
+  const std::string bytes = written.str();
+  ASSERT_GT(bytes.size(), 12u << 20) << "larger than a few release steps";
+  const fs::path folder = fs::temp_directory_path() / "velvotra-large-read";
+  fs::create_directories(folder);
+  const fs::path whole = folder / "whole.dxf";
+  { std::ofstream(whole, std::ios::binary) << bytes; }
+  std::ostringstream again;
+  Drawing::Read(whole).Write(again);
+  EXPECT_TRUE(again.str() == bytes) << "read and written back, the file is the same";
+
+  const std::string cut = bytes.substr(0, bytes.rfind("\nLINE\n") + 6);
+  const fs::path cut_path = folder / "cut.dxf";
+  { std::ofstream(cut_path, std::ios::binary) << cut; }
+  const auto lines = std::count(cut.begin(), cut.end(), '\n');
+  try {
+    (void)Drawing::Read(cut_path);
+    FAIL();
+  } catch (const IncompleteFile& e) {
+    EXPECT_NE(std::string(e.what()).find(" endet in Zeile " + std::to_string(lines) +
+                                         " mitten im Abschnitt ENTITIES"),
+              std::string::npos)
+        << e.what();
+  }
+  fs::remove_all(folder);
 }
 
 TEST(Truncated, AFileThatHoldsNothingIsRefusedAndRepairedIsANewEmptyDrawing) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "cad/dxf/drawing.h"
@@ -58,6 +59,21 @@ std::vector<Cut> Cuts() {
   return cuts;
 }
 
+// Reading a file that ends after `lines` whole lines inside ENTITIES is refused, naming the
+// file and that line.
+void ExpectEndsInEntities(const std::function<void()>& read, const std::string& name,
+                          std::ptrdiff_t lines) {
+  try {
+    read();
+    ADD_FAILURE() << name << " reads";
+  } catch (const IncompleteFile& e) {
+    EXPECT_NE(std::string(e.what()).find(name + " endet in Zeile " + std::to_string(lines) +
+                                         " mitten im Abschnitt ENTITIES"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(Truncated, EveryCutIsRefusedByDefaultAndACutAtALineEndSaysWhereTheFileEnds) {
   std::size_t incomplete = 0;
   for (const Cut& cut : Cuts()) {
@@ -78,16 +94,8 @@ TEST(Truncated, EveryCutIsRefusedByDefaultAndACutAtALineEndSaysWhereTheFileEnds)
   // A cut at a line end always leaves whole tags: the message names the file's last line.
   const std::string site = testing::ReadBytes(testing::DataDir() / "fixtures" / "site_r2000.dxf");
   const std::string entities = site.substr(0, site.find("\nLINE\n", site.find("ENTITIES")) + 6);
-  const auto lines = std::count(entities.begin(), entities.end(), '\n');
-  try {
-    (void)Drawing::Parse(entities, "plan.dxf");
-    FAIL();
-  } catch (const IncompleteFile& e) {
-    EXPECT_NE(std::string(e.what()).find("plan.dxf endet in Zeile " + std::to_string(lines) +
-                                         " mitten im Abschnitt ENTITIES"),
-              std::string::npos)
-        << e.what();
-  }
+  ExpectEndsInEntities([&] { (void)Drawing::Parse(entities, "plan.dxf"); }, "plan.dxf",
+                       std::count(entities.begin(), entities.end(), '\n'));
 }
 
 // A large file is given back page by page as it is read: what is read is the file, tag for
@@ -117,16 +125,8 @@ TEST(Truncated, ALargeFileReadsWholeAndCutSaysWhereItEnds) {
   const std::string cut = bytes.substr(0, bytes.rfind("\nLINE\n") + 6);
   const fs::path cut_path = folder / "cut.dxf";
   { std::ofstream(cut_path, std::ios::binary) << cut; }
-  const auto lines = std::count(cut.begin(), cut.end(), '\n');
-  try {
-    (void)Drawing::Read(cut_path);
-    FAIL();
-  } catch (const IncompleteFile& e) {
-    EXPECT_NE(std::string(e.what()).find(" endet in Zeile " + std::to_string(lines) +
-                                         " mitten im Abschnitt ENTITIES"),
-              std::string::npos)
-        << e.what();
-  }
+  ExpectEndsInEntities([&] { (void)Drawing::Read(cut_path); }, cut_path.string(),
+                       std::count(cut.begin(), cut.end(), '\n'));
   fs::remove_all(folder);
 }
 

@@ -780,8 +780,11 @@ Envelope Compute(const model::Model& m, host::Document& document, const Options&
   }
 
   // Conflicts with the kerbs.
+  // The combination's own blocks are no kerbs, on whatever layer they lie ("0" among them).
+  std::vector<std::string> vehicle;
+  for (const model::FzgEinheit& unit : m.FzgEinheiten) vehicle.push_back(unit.BlockHandle);
   const std::vector<detail::Kerb> kerbs =
-      detail::ReadKerbs(document, o.kerb_layers, o.tolerance / 4.0);
+      detail::ReadKerbs(document, o.kerb_layers, o.tolerance / 4.0, vehicle);
   result.kerbs = static_cast<std::int32_t>(kerbs.size());
   if (kerbs.empty()) return result;
   std::vector<Geom> kerb_lines;

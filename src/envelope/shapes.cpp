@@ -286,12 +286,17 @@ namespace {
 void CollectKerbs(host::Document& document, const host::BlockPtr& block, const Affine& t,
                   const std::string& insert_layer, const std::vector<std::string>& wanted,
                   const std::vector<std::string>& names, double tolerance, int depth,
-                  std::vector<Kerb>& out) {
+                  const std::vector<std::string>& vehicle, std::vector<Kerb>& out) {
   if (depth > kMaxDepth) return;
   for (const host::EntityPtr& e : host::Items(block)) {
     std::string layer = basic::UCase(e->Layer());
     if (layer == "0" && !insert_layer.empty()) layer = insert_layer;
     if (auto insert = std::dynamic_pointer_cast<host::BlockReference>(e)) {
+      if (depth == 0 && !vehicle.empty() &&
+          std::find(vehicle.begin(), vehicle.end(), basic::UCase(insert->Handle())) !=
+              vehicle.end()) {
+        continue;
+      }
       host::BlockPtr inner;
       try {
         inner = document.Blocks()->Item(insert->Name());
@@ -299,7 +304,7 @@ void CollectKerbs(host::Document& document, const host::BlockPtr& block, const A
         continue;
       }
       CollectKerbs(document, inner, t * InsertTransform(*insert, inner->Origin()), layer, wanted,
-                   names, tolerance, depth + 1, out);
+                   names, tolerance, depth + 1, vehicle, out);
       continue;
     }
     const auto it = std::find(wanted.begin(), wanted.end(), layer);
@@ -321,7 +326,7 @@ void CollectKerbs(host::Document& document, const host::BlockPtr& block, const A
 }  // namespace
 
 std::vector<Kerb> ReadKerbs(host::Document& document, const std::vector<std::string>& layers,
-                            double tolerance) {
+                            double tolerance, const std::vector<std::string>& vehicle) {
   std::vector<std::string> wanted, names;
   for (const std::string& l : layers) {
     const std::string name = basic::Trim(l);
@@ -331,7 +336,12 @@ std::vector<Kerb> ReadKerbs(host::Document& document, const std::vector<std::str
   }
   std::vector<Kerb> out;
   if (wanted.empty()) return out;
-  CollectKerbs(document, document.ModelSpace(), Affine{}, "", wanted, names, tolerance, 0, out);
+  std::vector<std::string> handles;
+  for (const std::string& h : vehicle) {
+    if (!h.empty()) handles.push_back(basic::UCase(h));
+  }
+  CollectKerbs(document, document.ModelSpace(), Affine{}, "", wanted, names, tolerance, 0, handles,
+               out);
   return out;
 }
 

@@ -44,8 +44,10 @@ struct Kerb {
 
 // Lines, arcs, circles, polylines and splines on the kerb layers, in model space and in
 // the blocks of its inserts (an entity on layer "0" in a block takes the insert's layer).
+// The block references with the handles in vehicle (the combination driven, which draws
+// no kerb whatever its layer) are left out.
 std::vector<Kerb> ReadKerbs(host::Document& document, const std::vector<std::string>& layers,
-                            double tolerance);
+                            double tolerance, const std::vector<std::string>& vehicle = {});
 
 // Convex hull, counter-clockwise, collinear points dropped.
 Ring ConvexHull(std::vector<XY> points);

@@ -338,6 +338,28 @@ TEST(Envelope, KerbsInsideBlocksCountWithTheInsertsPlacement) {
   EXPECT_GE(e.conflicts[1].to_station, 160);
 }
 
+// The combination driven draws no kerb, on whatever layer its blocks lie: with "0" as the
+// kerb layer its own block reference is left out, another reference of the same block is a
+// kerb as any.
+TEST(Envelope, TheCombinationsOwnBlocksAreNoKerbsWhateverTheirLayer) {
+  World w;
+  Straight(w);
+  const auto own = w.document->ModelSpace()->InsertBlock({0, 0, 0}, "BOX", 1, 1, 1, 0);
+  w.model.FzgEinheiten(1).BlockHandle = own->Handle();
+  envelope::Options o;
+  o.wheels = false;
+  o.clearance = 0.0;
+  o.kerb_layers = {"0"};
+  const envelope::Envelope alone = envelope::Compute(w.model, *w.document, o);
+  EXPECT_EQ(alone.kerbs, 0);
+  EXPECT_TRUE(alone.conflicts.empty());
+  w.document->ModelSpace()->InsertBlock({60, 2.0, 0}, "BOX", 1, 1, 1, 0);  // in the way
+  const envelope::Envelope other = envelope::Compute(w.model, *w.document, o);
+  EXPECT_GT(other.kerbs, 0);
+  ASSERT_FALSE(other.conflicts.empty());
+  for (const envelope::Conflict& c : other.conflicts) EXPECT_EQ(c.layer, "0");
+}
+
 TEST(Envelope, WithoutADriveOrWithoutOutlinesItSaysSoAndDrawsNothing) {
   World w;
   envelope::Options o;

@@ -1,7 +1,9 @@
 #include "basic/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "basic/convert.h"
@@ -92,6 +94,18 @@ std::string Format(double value, std::string_view pattern, const Locale& locale)
     return FixedDecimals(value, static_cast<int>(pattern.size() - 2), locale.decimal);
   }
   Raise(ErrorNumber::kInvalidProcedureCall);
+}
+
+std::string Fixed(double value, int decimals, char decimal) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  std::string text = buffer;
+  std::replace(text.begin(), text.end(), '.', decimal);
+  // "-0,00": a value that rounds to zero has no sign.
+  if (text.rfind("-0", 0) == 0 && text.find_first_not_of("-0.,") == std::string::npos) {
+    text.erase(0, 1);
+  }
+  return text;
 }
 
 }  // namespace basic

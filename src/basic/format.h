@@ -15,4 +15,9 @@ namespace basic {
 // Any other pattern fails with 5 "Invalid procedure call or argument".
 std::string Format(double value, std::string_view pattern, const Locale& locale);
 
+// A number with a fixed count of decimals as printf rounds it, with the decimal separator
+// given; a result that rounds to zero carries no minus sign. For the program's own labels
+// and log lines.
+std::string Fixed(double value, int decimals, char decimal);
+
 }  // namespace basic

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "basic/format.h"
 #include "drawing/layers.h"
 #include "envelope/envelope.h"
 #include "envelope/geos.h"
@@ -21,15 +22,7 @@ constexpr std::string_view kDashedLinetypes[] = {"DASHED", "GESTRICHELT", "ACAD_
 constexpr double kTextHeight = 0.5;
 
 std::string Number(double v, int decimals, char decimal) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-  std::string text = buffer;
-  std::replace(text.begin(), text.end(), '.', decimal);
-  if (text == "-0" || text.rfind("-0", 0) == 0) {
-    // "-0,00": a value that rounds to zero has no sign.
-    if (text.find_first_not_of("-0.,") == std::string::npos) text.erase(0, 1);
-  }
-  return text;
+  return basic::Fixed(v, decimals, decimal);
 }
 
 std::string Stations(const Conflict& c) {

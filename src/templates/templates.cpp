@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "basic/angles.h"
+#include "basic/format.h"
 #include "drawing/layers.h"
 #include "host/block.h"
 #include "host/entity.h"
@@ -25,11 +26,7 @@ constexpr double kGon = kPi / 200.0;  // radians per gon
 constexpr double kRunOutPerDrag = 5.0;
 
 std::string Number(double v, int decimals, char decimal) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-  std::string text = buffer;
-  std::replace(text.begin(), text.end(), '.', decimal);
-  return text;
+  return basic::Fixed(v, decimals, decimal);
 }
 
 // A turn as the labels write it: whole gon without decimals.

@@ -58,3 +58,17 @@ TEST(Format, UnknownPatternIsAnInvalidCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own labels: a fixed count of decimals with the separator given, and no minus
+// sign on a value that rounds to zero (a conflict 0,004 m deep outside is "0,00", not "-0,00").
+TEST(Fixed, KeepsTheSignOnlyWhereTheDigitsShowIt) {
+  EXPECT_EQ(basic::Fixed(-0.004, 2, ','), "0,00");
+  EXPECT_EQ(basic::Fixed(-0.0, 0, '.'), "0");
+  EXPECT_EQ(basic::Fixed(-0.006, 2, '.'), "-0.01");
+  EXPECT_EQ(basic::Fixed(7.0194, 2, ','), "7,02");
+  EXPECT_EQ(basic::Fixed(-12.25, 1, '.'), "-12.2");  // printf's rounding of the double
+}
+
+}  // namespace

@@ -19,13 +19,6 @@ namespace {
 
 using Iterator = Record::Iterator;
 
-bool IsGroupOpen(const TagView& tag) {
-  return tag.code == 102 && !tag.value.empty() && tag.value[0] == '{';
-}
-bool IsGroupClose(const TagView& tag) {
-  return tag.code == 102 && tag.value == "}";
-}
-
 // --- the packed form ---------------------------------------------------------------------
 // Per tag: the group code (two bytes, little-endian, as a signed 16-bit number); where it
 // came from as a varint (0: no line; else 1 + the zigzag of its distance from the line of
@@ -237,32 +230,11 @@ std::size_t ScanOwn(const char* data, std::size_t size, std::size_t count, int c
 // Calls visit(index, tag) for every tag of the record's own data (see Record), in order,
 // until visit returns false.
 template <class Visit>
-void ForEachOwn(const Record::TagRange& tags, Visit&& visit) {
-  auto it = tags.begin();
-  const auto end = tags.end();
-  if (it == end) return;
-  ++it;
-  for (std::size_t i = 1; it != end; ++it, ++i) {
-    const TagView tag = *it;
-    if (tag.code == 101 || tag.code == 1001) return;
-    if (IsGroupOpen(tag)) {
-      auto j = it;
-      std::size_t k = i;
-      ++j;
-      ++k;
-      while (j != end && !IsGroupClose(*j) && j->code != 1001) {
-        ++j;
-        ++k;
-      }
-      if (j != end && IsGroupClose(*j)) {
-        it = j;
-        i = k;
-        continue;
-      }
-      // An application group that never closes is taken as a plain tag.
-    }
-    if (!visit(i, tag)) return;
-  }
+void ForEachOwn(const Record& record, Visit&& visit) {
+  WalkOwnRaw(record.tags().begin().block(), record.packed_size(),
+             [&](std::size_t i, const RawTag& raw, std::uint32_t base) {
+               return visit(i, TagView(raw.code, LineOf(raw.line_at, base), raw.value));
+             });
 }
 
 // Index of the first tag with the code (see Find), size() when there is none.
@@ -287,7 +259,7 @@ std::size_t FindIndex(const Record& record, int code, TagView* found_tag = nullp
     }
     return found;
   }
-  ForEachOwn(tags, [&](std::size_t i, const TagView& tag) {
+  ForEachOwn(record, [&](std::size_t i, const TagView& tag) {
     if (tag.code != code) return true;
     found = i;
     if (found_tag) *found_tag = tag;
@@ -541,7 +513,7 @@ std::vector<TagView> Record::FindAll(int code) const {
     }
     return found;
   }
-  ForEachOwn(tags(), [&](std::size_t, const TagView& tag) {
+  ForEachOwn(*this, [&](std::size_t, const TagView& tag) {
     if (tag.code == code) found.push_back(tag);
     return true;
   });
@@ -650,7 +622,7 @@ void Record::Set(int code, std::string value, std::string_view subclass) {
   bool subclass_seen = false;
   const bool by_subclass = !subclass.empty() && has_subclass_markers();
   std::string_view current;
-  ForEachOwn(tags(), [&](std::size_t i, const TagView& tag) {
+  ForEachOwn(*this, [&](std::size_t i, const TagView& tag) {
     if (tag.code == 100) {
       if (subclass_seen && current == subclass && subclass_end == count_) subclass_end = i;
       current = tag.value;
@@ -713,7 +685,7 @@ void Record::Insert(std::size_t index, const Tag& tag) {
 
 std::size_t Record::Remove(int code) {
   std::vector<std::size_t> doomed;
-  ForEachOwn(tags(), [&](std::size_t i, const TagView& tag) {
+  ForEachOwn(*this, [&](std::size_t i, const TagView& tag) {
     if (tag.code == code) doomed.push_back(i);
     return true;
   });
